@@ -1,0 +1,53 @@
+#include "dbf/recordchunks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace volarin::dbf {
+namespace {
+
+constexpr size_t kChunkBytes = 4096;
+constexpr size_t kChunks = 8;
+
+}  // namespace
+
+void RecordChunks::SetRecordLength(size_t length) {
+  length_ = std::max<size_t>(1, length);
+  perChunk_ = static_cast<uint32_t>(std::max<size_t>(1, kChunkBytes / length_));
+  chunks_.assign(kChunks, Chunk{});
+  for (Chunk& chunk : chunks_) chunk.bytes.assign(perChunk_ * length_, '\0');
+  next_ = 0;
+}
+
+RecordChunks::Chunk* RecordChunks::Holding(uint32_t recno) {
+  for (Chunk& chunk : chunks_) {
+    if (recno >= chunk.first && recno - chunk.first < chunk.count) return &chunk;
+  }
+  return nullptr;
+}
+
+const char* RecordChunks::Find(uint32_t recno) const {
+  for (const Chunk& chunk : chunks_) {
+    if (recno >= chunk.first && recno - chunk.first < chunk.count) {
+      return chunk.bytes.data() + (recno - chunk.first) * length_;
+    }
+  }
+  return nullptr;
+}
+
+void RecordChunks::Update(uint32_t recno, const char* bytes) {
+  // Runs do not overlap: they are aligned to their size.
+  if (Chunk* chunk = Holding(recno)) {
+    std::memcpy(chunk->bytes.data() + (recno - chunk->first) * length_, bytes, length_);
+  }
+}
+
+void RecordChunks::Forget(uint32_t recno) {
+  if (Chunk* chunk = Holding(recno)) chunk->count = 0;
+}
+
+void RecordChunks::Clear() {
+  for (Chunk& chunk : chunks_) chunk.count = 0;
+}
+
+}  // namespace volarin::dbf
