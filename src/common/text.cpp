@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/bytewords.h"
 #include "common/errors.h"
 
 namespace volarin {
@@ -23,10 +24,23 @@ std::string_view TrimView(std::string_view text) {
 }
 
 std::string_view WithoutTrailingSpaces(std::string_view text) {
+  // Eight bytes at a time from the end: in the first word that holds another byte, the last
+  // such byte ends the text.
+  constexpr uint64_t kSpaces = ByteWord(' ');
+  const char* const data = text.data();
   size_t end = text.size();
-  while (end >= 8 && std::memcmp(text.data() + end - 8, "        ", 8) == 0) end -= 8;
-  while (end > 0 && text[end - 1] == ' ') --end;
-  return text.substr(0, end);
+  for (; end >= 8; end -= 8) {
+    const uint64_t other = LoadWord(data + end - 8) ^ kSpaces;
+    if (other != 0) return {data, end - static_cast<size_t>(std::countl_zero(other) / 8)};
+  }
+  if (end == 0) return {data, 0};
+  if (text.size() >= 8) {
+    // The rest is the start of a longer text: its first word, without the bytes already passed.
+    const uint64_t other = (LoadWord(data) ^ kSpaces) & (~0ULL >> (64 - 8 * end));
+    return {data, 8 - static_cast<size_t>(std::countl_zero(other) / 8)};
+  }
+  while (end > 0 && data[end - 1] == ' ') --end;
+  return {data, end};
 }
 
 std::string TrimRight(const std::string& text) {

@@ -236,6 +236,9 @@ class TableCursor final : public FieldAccess {
   [[noreturn]] static void FieldNumberNotFound(int field);
   int CalculatedPosition(std::string_view name) const;
   [[noreturn]] void FieldNotFound(std::string_view name) const;
+  // TextAt of every other field: numbers, dates, memos, and text the code page converts. Apart,
+  // so that the read of plain text stays short.
+  std::string ConvertedTextAt(int field);
   // The current record's bytes (the edit's while editing); empty when there is no current
   // record. On every read, hence here, as StoredOf.
   std::string_view CurrentBytes() const {

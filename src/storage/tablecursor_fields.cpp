@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "common/bytewords.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "dbf/codepage.h"
@@ -15,19 +16,22 @@ namespace volarin {
 
 namespace {
 
-// No byte from 0x80 up; eight bytes at a time.
-bool IsPlainAscii(std::string_view text) {
-  constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+// No byte from 0x80 up among the first `length` bytes of a stored field whose bytes after them
+// are blanks (a text trimmed of its padding): eight bytes at a time, the last word taken from
+// the field's end where the text's end leaves less than a word.
+bool IsPlainAscii(std::string_view stored, size_t length) {
+  constexpr uint64_t kHighBits = ByteWord(0x80);
+  if (stored.size() < 8) {
+    for (size_t i = 0; i < length; ++i) {
+      if (static_cast<unsigned char>(stored[i]) >= 0x80) return false;
+    }
+    return true;
+  }
+  uint64_t any = 0;
   size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + i, sizeof word);
-    if (word & kHighBits) return false;
-  }
-  for (; i < text.size(); ++i) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-  }
-  return true;
+  for (; i + 8 <= length; i += 8) any |= LoadWord(stored.data() + i);
+  if (i < length) any |= LoadWord(stored.data() + std::min(i, stored.size() - 8));
+  return (any & kHighBits) == 0;
 }
 
 }  // namespace
@@ -69,6 +73,17 @@ std::string TableCursor::FieldAsString(std::string_view name) {
 }
 
 std::string TableCursor::TextAt(int i) {
+  const dbf::FieldInfo& field = CheckedField(Table("FieldAsString"), i);
+  if (field.type == 'C') {
+    // Plain ASCII text reads as stored, but for its trailing blanks.
+    const std::string_view stored = StoredOf(field);
+    const std::string_view text = WithoutTrailingSpaces(stored);
+    if (!transliterate_ || IsPlainAscii(stored, text.size())) return std::string(text);
+  }
+  return ConvertedTextAt(i);
+}
+
+std::string TableCursor::ConvertedTextAt(int i) {
   dbf::Table& t = Table("FieldAsString");
   const dbf::FieldInfo& field = CheckedField(t, i);
   const std::string_view stored = StoredOf(field);
@@ -82,11 +97,6 @@ std::string TableCursor::TextAt(int i) {
     }
     return text;
   }
-  if (field.type == 'C') {
-    // Plain ASCII text reads as stored, but for its trailing blanks.
-    const std::string_view text = WithoutTrailingSpaces(stored);
-    if (!transliterate_ || IsPlainAscii(text)) return std::string(text);
-  }
   return ReadAsString(field, stored, transliterate_);
 }
 
@@ -94,10 +104,11 @@ std::string_view TableCursor::TextViewAt(int i, std::string& scratch) {
   const dbf::FieldInfo& field = CheckedField(Table("FieldAsString"), i);
   if (field.type == 'C') {
     // Plain ASCII text reads as stored: only bytes from 0x80 up change with the code page.
-    const std::string_view text = WithoutTrailingSpaces(StoredOf(field));
-    if (!transliterate_ || IsPlainAscii(text)) return text;
+    const std::string_view stored = StoredOf(field);
+    const std::string_view text = WithoutTrailingSpaces(stored);
+    if (!transliterate_ || IsPlainAscii(stored, text.size())) return text;
   }
-  scratch = TextAt(i);
+  scratch = ConvertedTextAt(i);
   return scratch;
 }
 
@@ -106,8 +117,12 @@ std::string_view TableCursor::TrimmedTextAt(int i, std::string& scratch) {
   if (field.type == 'C') {
     // Trimmed before any conversion, in one pass: the code page turns no byte into a blank or out
     // of one, and plain ASCII text needs no conversion.
-    const std::string_view text = TrimView(StoredOf(field));
-    if (!transliterate_ || IsPlainAscii(text)) return text;
+    const std::string_view stored = StoredOf(field);
+    const std::string_view text = TrimView(stored);
+    if (!transliterate_ ||
+        IsPlainAscii(stored, static_cast<size_t>(text.data() - stored.data()) + text.size())) {
+      return text;
+    }
   }
   return TrimView(TextViewAt(i, scratch));
 }

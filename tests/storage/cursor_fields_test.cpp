@@ -2,10 +2,13 @@
 // that cannot be opened as they are.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/platform.h"
 #include "common/text.h"
 #include "storage/checkregister.h"
 #include "storage/errors.h"
+#include "storage/storedform.h"
 #include "storage_test_support.h"
 #include "support/fake_record.h"
 
@@ -169,6 +172,44 @@ TEST(CursorFields, TrimmedTextIsTheTextReadThenTrimmed) {
           << "record " << reg->RecNo() << (transliterate ? ", converted" : "");
     }
     EXPECT_EQ(read, companies.size());
+  }
+}
+
+// Text fields narrower and wider than eight bytes, holding texts of every length with a byte of
+// the code page's upper half at its start, middle or end (or none), after blanks or not: every
+// read gives what the general conversion of the stored bytes gives.
+TEST(CursorFields, TextReadsOfEveryWidthAndLengthAgreeWithTheGeneralConversion) {
+  const std::vector<dbf::FieldSpec> fields = {
+      {"W5", 'C', 5, 0}, {"W8", 'C', 8, 0}, {"W15", 'C', 15, 0}, {"W20", 'C', 20, 0}};
+  std::vector<std::vector<std::string>> rows;
+  for (int length = 0; length <= 20; ++length) {
+    for (const int upperAt : {-1, 0, length / 2, length - 1}) {
+      for (const char* lead : {"", "  "}) {
+        std::string text = lead + std::string(static_cast<size_t>(length), 'a');
+        if (upperAt >= 0 && upperAt < length) text[std::strlen(lead) + upperAt] = '\x82';
+        rows.push_back({text, text, text, text});
+      }
+    }
+  }
+  StorageSetup setup;
+  testing::MakeTable(setup.Path("texts.dbf"), fields, rows, {});
+  std::string scratch;
+  for (const bool transliterate : {true, false}) {
+    setup.environment.SetTransliterateEnable(transliterate);
+    auto cursor = setup.Cursor("texts");
+    cursor->Open();
+    size_t read = 0;
+    for (cursor->GoTop(); !cursor->Eof(); cursor->Skip(1), ++read) {
+      for (int at = 0; at < cursor->FieldCount(); ++at) {
+        const std::string stored(cursor->StoredTextAt(at));
+        const std::string expected = ReadAsString(cursor->FieldAt(at), stored, transliterate);
+        SCOPED_TRACE("'" + stored + "'" + (transliterate ? ", converted" : ""));
+        EXPECT_EQ(cursor->TextAt(at), expected);
+        EXPECT_EQ(cursor->TextViewAt(at, scratch), expected);
+        EXPECT_EQ(cursor->TrimmedTextAt(at, scratch), TrimText(expected));
+      }
+    }
+    EXPECT_EQ(read, rows.size());
   }
 }
 
