@@ -403,7 +403,7 @@ void TableCursor::Skip(int64_t n) {
     for (int64_t i = 0; i < n && !position_.eof; ++i) {
       const uint32_t last = position_.recno;
       t.Skip(1);
-      if (SettleForward(t)) {
+      if (PlainlyVisible(t) || SettleForward(t)) {
         position_.recno = t.RecNo();
       } else {
         t.Go(last);
@@ -429,11 +429,6 @@ void TableCursor::Skip(int64_t n) {
     RunCalcFields();
     NotifyMoved();
   }
-}
-
-bool TableCursor::Eof() const {
-  Table("EOF");
-  return position_.eof;
 }
 
 bool TableCursor::Bof() const {

@@ -110,8 +110,11 @@ class TableCursor final : public FieldAccess {
   void GoTop();
   void Skip(int64_t n = 1);
   // True when a move found no further visible record, or the cursor is empty. (Not "EOF",
-  // which the C library reserves as a macro.)
-  bool Eof() const;
+  // which the C library reserves as a macro.) Inline: every step of a walk asks.
+  bool Eof() const {
+    Table("EOF");
+    return position_.eof;
+  }
   bool Bof() const;
   // The current record number, 0 when there is none.
   uint32_t RecNo() const;
@@ -272,6 +275,15 @@ class TableCursor final : public FieldAccess {
   }
   ScopePosition PlaceInTagScope(const dbf::Table& table, CursorTag& tag);
   bool Visible(dbf::Table& table);
+  // The table's record is visible and nothing on this cursor could have hidden it: no filter, no
+  // scope on, and not a deleted record while those are hidden. A step that finds it so lands at
+  // once; otherwise SettleForward decides.
+  bool PlainlyVisible(const dbf::Table& table) const {
+    if (table.Eof() || filter_) return false;
+    if (table.Deleted() && HideDeleted()) return false;
+    const CursorTag* tag = CurrentTag();
+    return tag == nullptr || !tag->scope.on;
+  }
   // From the table's position forward to the first visible record; false at the end of the
   // table or past the high bound.
   bool SettleForward(dbf::Table& table);

@@ -68,6 +68,63 @@ TEST(CursorNavigation, DeletedRecordsShowWhenTheCursorDoesNotHideThem) {
   EXPECT_EQ(Walk(*reg, "CHECKNO").size(), 7u);
 }
 
+// Runs of deleted records at the start, in the middle and at the end, hidden by the cursor's
+// own setting or by the engine's default, or shown; with and without a filter.
+TEST(CursorNavigation, EveryStepLandsOnTheNextVisibleRecord) {
+  StorageSetup setup;
+  std::vector<std::vector<std::string>> rows;
+  for (int n = 1; n <= 12; ++n) {
+    const bool deleted = n <= 2 || (n >= 5 && n <= 7) || n >= 11;
+    rows.push_back({(deleted ? "*" : "") + std::to_string(n)});
+  }
+  testing::MakeTable(setup.Path("runs.dbf"), {{"N", 'N', 4, 0}}, rows, {});
+  const Checks all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const Checks live = {3, 4, 8, 9, 10};
+  const struct {
+    SetDeletedMode mode;
+    bool engineHides;
+    const char* filter;
+    Checks walk;
+  } cases[] = {
+      {SetDeletedMode::kTrue, false, "", live},
+      {SetDeletedMode::kDefault, true, "", live},
+      {SetDeletedMode::kDefault, false, "", all},
+      {SetDeletedMode::kFalse, true, "", all},
+      {SetDeletedMode::kTrue, false, "N > 8", {9, 10}},
+      {SetDeletedMode::kFalse, false, "N > 8", {9, 10, 11, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("filter '") + c.filter + "', engine hides " +
+                 (c.engineHides ? "yes" : "no"));
+    setup.environment.SetDefaultDeleted(c.engineHides);
+    auto cursor = setup.Cursor("runs");
+    cursor->setDeleted = c.mode;
+    cursor->Open();
+    if (*c.filter != '\0') {
+      cursor->SetFilter(c.filter);
+      cursor->FilterOn(true);
+    }
+    EXPECT_EQ(Walk(*cursor, "N"), c.walk);
+    // A step past the last visible record stays on it at the end; a step back lands before it.
+    cursor->GoTop();
+    cursor->Skip(static_cast<int64_t>(c.walk.size()));
+    EXPECT_TRUE(cursor->Eof());
+    EXPECT_EQ(cursor->FieldAsInt64("N"), c.walk.back());
+    cursor->Skip(-1);
+    EXPECT_EQ(cursor->FieldAsInt64("N"), c.walk[c.walk.size() - 2]);
+  }
+  // The engine's default is read at every step, not when the cursor opened.
+  setup.environment.SetDefaultDeleted(false);
+  auto cursor = setup.Cursor("runs");
+  cursor->Open();
+  cursor->Skip(2);
+  EXPECT_EQ(cursor->FieldAsInt64("N"), 3);
+  setup.environment.SetDefaultDeleted(true);
+  cursor->Skip(1);
+  cursor->Skip(1);
+  EXPECT_EQ(cursor->FieldAsInt64("N"), 8);
+}
+
 TEST(CursorNavigation, EmptyTableAndEmptyScopeAreAtEndAtOnce) {
   StorageSetup setup(EscrowRows());
   auto reg = setup.Cursor("zorppay");
