@@ -1,20 +1,11 @@
 #include "common/date.h"
 
+#include "common/bytewords.h"
 #include "common/platform.h"
 #include "common/text.h"
 
 namespace volarin {
 namespace {
-
-// Days from 0001-01-01 (proleptic Gregorian) to the given date.
-int64_t DaysFromCivil(int y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;  // days since 1970-01-01
-}
 
 constexpr int64_t kSerialOf1970 = 25569;  // 1970-01-01 as a serial day
 
@@ -26,7 +17,9 @@ std::string& FormatStore() {
 }  // namespace
 
 bool IsLeapYear(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  // A multiple of 100 is a multiple of 400 when it is one of 16 as well; three years in four
+  // are told by their last two bits.
+  return (year & 3) == 0 && (year % 100 != 0 || (year & 15) == 0);
 }
 
 int DaysInMonth(int year, int month) {
@@ -36,24 +29,37 @@ int DaysInMonth(int year, int month) {
 }
 
 std::optional<Date> Date::FromYmd(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month)) {
+  // Days before each month of a common year; February's 29th day is added for leap years.
+  static constexpr int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  const bool leap = IsLeapYear(year);
+  const int leapDay = leap && month > 2 ? 1 : 0;
+  if (day > kBefore[month] - kBefore[month - 1] + (leap && month == 2 ? 1 : 0)) {
     return std::nullopt;
   }
-  return Date(static_cast<int32_t>(DaysFromCivil(year, month, day) + kSerialOf1970));
+  // Days from 1 January of year 1 (day 1), proleptic Gregorian; serial 0 is 30 December 1899.
+  const auto before = static_cast<uint32_t>(year - 1);
+  const auto days = static_cast<int32_t>(before * 365 + before / 4 - before / 100 + before / 400) +
+                    kBefore[month - 1] + leapDay + day;
+  constexpr int32_t kDaysToSerialZero = 693594;
+  return Date(days - kDaysToSerialZero);
 }
 
 std::optional<Date> Date::FromDigits(std::string_view text) {
   if (text.size() < 8) return std::nullopt;
-  for (int i = 0; i < 8; ++i) {
-    if (!IsDigit(text[i])) return std::nullopt;
+  // The eight bytes at once: each is a digit when its high half is 3 and stays 3 with 6 added
+  // (no byte carries into the next once all high halves are 3).
+  const uint64_t word = LoadWord(text.data());
+  constexpr uint64_t kHighHalves = ByteWord(0xF0);
+  if ((word & kHighHalves) != ByteWord(0x30) ||
+      ((word + ByteWord(0x06)) & kHighHalves) != ByteWord(0x30)) {
+    return std::nullopt;
   }
-  auto number = [&](int from, int count) {
-    int value = 0;
-    for (int i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-  };
-  return FromYmd(number(0, 4), number(4, 2), number(6, 2));
+  // Digits in bytes; then each pair as a number in the low byte of its 16 bits: CC, YY, MM, DD.
+  const uint64_t digits = word - ByteWord('0');
+  const uint64_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFULL;
+  const auto pair = [&](int k) { return static_cast<int>((pairs >> (16 * k)) & 0xFF); };
+  return FromYmd(pair(0) * 100 + pair(1), pair(2), pair(3));
 }
 
 Date Date::Today() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 namespace volarin {
 namespace {
@@ -67,6 +69,58 @@ TEST(Date, DigitsOfEveryDayReadBack) {
     const std::string digits = day.Digits();
     ASSERT_EQ(digits, expected);
     ASSERT_EQ(Date::FromDigits(digits), day) << digits;
+  }
+}
+
+// Eight stored bytes are a date only when each is a digit: any other byte in any place, the
+// neighbours of the digits and bytes from 0x80 up among them, makes no date.
+TEST(Date, EightDigitsAreADateOnlyWhenEveryByteIsADigit) {
+  const std::string valid = "20240229";
+  for (size_t place = 0; place < valid.size(); ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = valid;
+      text[place] = static_cast<char>(byte);
+      const std::optional<Date> read = Date::FromDigits(text);
+      if (byte < '0' || byte > '9') {
+        ASSERT_FALSE(read) << "byte " << byte << " at " << place;
+        continue;
+      }
+      const auto number = [&](size_t from, size_t count) {
+        return std::stoi(text.substr(from, count));
+      };
+      ASSERT_EQ(read, Date::FromYmd(number(0, 4), number(4, 2), number(6, 2))) << text;
+    }
+  }
+  EXPECT_EQ(Date::FromDigits("20240229 and more"), Date::FromYmd(2024, 2, 29));
+  EXPECT_FALSE(Date::FromDigits("2024022"));
+  EXPECT_FALSE(Date::FromDigits(""));
+}
+
+// Every month and day number of some years, leap and common, century and not, first and last:
+// a real day reads as that day, any other as no date.
+TEST(Date, EveryMonthAndDayNumberIsJudgedByTheCalendar) {
+  for (const int year : {1, 4, 100, 400, 1582, 1899, 1900, 2000, 2023, 2024, 2100, 9996, 9999}) {
+    for (int month = 0; month < 100; ++month) {
+      for (int day = 0; day < 100; ++day) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+        const std::optional<Date> read = Date::FromDigits(text);
+        const bool real = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
+        ASSERT_EQ(read.has_value(), real) << text;
+        if (!real) continue;
+        int y, m, d;
+        read->ToYmd(y, m, d);
+        ASSERT_EQ(y * 10000 + m * 100 + d, year * 10000 + month * 100 + day) << text;
+      }
+    }
+  }
+  EXPECT_FALSE(Date::FromDigits("00001231"));
+}
+
+TEST(Date, LeapYearsFollowTheGregorianRule) {
+  for (int year = -2000; year <= 10000; ++year) {
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    ASSERT_EQ(IsLeapYear(year), leap) << year;
   }
 }
 
