@@ -1,7 +1,9 @@
 #include "dbf/record.h"
 
+#include <bit>
 #include <cmath>
 
+#include "common/bytewords.h"
 #include "common/text.h"
 
 namespace volarin::dbf {
@@ -31,17 +33,64 @@ int RecordLayout::FindField(std::string_view name) const {
   return -1;
 }
 
+namespace {
+
+// Leading blanks of a stored number, the padding eight bytes at a time: in the first word that
+// holds another byte, the first such byte; control characters count as blanks as well.
+const char* SkipBlanks(const char* p, const char* end) {
+  constexpr uint64_t kSpaces = ByteWord(' ');
+  while (end - p >= 8) {
+    const uint64_t other = LoadWord(p) ^ kSpaces;
+    if (other != 0) {
+      p += std::countr_zero(other) / 8;
+      break;
+    }
+    p += 8;
+  }
+  while (p < end && IsBlank(*p)) ++p;
+  return p;
+}
+
+// The digits from `p` on, added to `number`, and where they end. Past 19 digits the number wraps
+// around: the caller reads such long texts again another way.
+const char* ReadDigits(const char* p, const char* end, uint64_t& number) {
+  for (unsigned digit; p < end && (digit = static_cast<unsigned>(*p - '0')) <= 9; ++p) {
+    number = number * 10 + digit;
+  }
+  return p;
+}
+
+}  // namespace
+
 double ParseStoredNumber(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end && IsBlank(*p)) ++p;
+  p = SkipBlanks(p, end);
   bool negative = false;
   if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   // Up to 18 significant digits are exact in an integer; one multiplication or division by an
-  // exact power of ten then rounds once.
+  // exact power of ten then rounds once. A text of no more digits than that, leading zeros and
+  // all, is read in one pass; a longer one is read again, counting only significant digits.
+  const char* const whole = p;
+  uint64_t quick = 0;
+  const char* const wholeEnd = ReadDigits(whole, end, quick);
+  const char* fraction = wholeEnd;
+  const char* fractionEnd = wholeEnd;
+  if (wholeEnd < end && *wholeEnd == '.') {
+    fraction = wholeEnd + 1;
+    fractionEnd = ReadDigits(fraction, end, quick);
+  }
+  if ((wholeEnd - whole) + (fractionEnd - fraction) <= 18) {
+    double value = static_cast<double>(quick);
+    if (fractionEnd > fraction) value /= kPowers[fractionEnd - fraction];
+    return negative ? -value : value;
+  }
   uint64_t mantissa = 0;
   int digits = 0, exponent = 0;
-  for (; p < end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
+  for (p = whole; p < wholeEnd; ++p) {
     if (digits < 18) {
       mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
       digits += mantissa != 0;
@@ -49,18 +98,13 @@ double ParseStoredNumber(std::string_view text) {
       ++exponent;
     }
   }
-  if (p < end && *p == '.') {
-    for (++p; p < end && static_cast<unsigned>(*p - '0') <= 9; ++p) {
-      if (digits < 18) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        digits += mantissa != 0;
-        --exponent;
-      }
+  for (p = fraction; p < fractionEnd; ++p) {
+    if (digits < 18) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      digits += mantissa != 0;
+      --exponent;
     }
   }
-  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   double value = static_cast<double>(mantissa);
   if (exponent < 0) {
     value = -exponent <= 22 ? value / kPowers[-exponent] : value * std::pow(10.0, exponent);

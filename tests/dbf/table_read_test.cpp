@@ -1,6 +1,10 @@
 // Reading the example tables written by an independent dBASE IV writer, field for field.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
 #include "dbf/table.h"
 #include "dbf_test_util.h"
 
@@ -147,6 +151,71 @@ TEST(TableRead, StoredDates) {
     } else {
       EXPECT_EQ(read, *Date::FromYmd(c.year, c.month, c.day));
     }
+  }
+}
+
+// A stored number is read from its leading blanks, a sign, digits and one point up to the first
+// other byte; the double is the one a single rounding of its first 18 significant digits gives.
+TEST(TableRead, StoredNumbers) {
+  const auto bits = [](double value) {
+    uint64_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+  };
+  const struct {
+    const char* stored;
+    double value;
+  } cases[] = {
+      {"", 0.0},
+      {"          ", 0.0},
+      {"   1250.50", 1250.5},
+      {"  -1250.50", -1250.5},
+      {"+7", 7.0},
+      {"-", -0.0},
+      {"  - 5", -0.0},
+      {"    -0.00", -0.0},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1.2.3", 1.2},
+      {"12a3", 12.0},
+      {"1 2", 1.0},
+      {"1e5", 1.0},
+      {"\t\001 42", 42.0},
+      {"        12345678", 12345678.0},
+      {"                 -0.01", -0.01},
+      {"        \t   7", 7.0},
+      {"123456789012345678", 123456789012345678.0},
+      {"12345678901234567.8", 123456789012345678.0 / 10},
+      {"1234567890123456789", 123456789012345678.0 * 10},
+      {"6249979066121302517", 624997906612130251.0 * 10},  // not the double nearest the 19 digits
+      {"123456789012345678912345", 123456789012345678.0 * 1e6},
+      {"0000000000000000000001.5", 1.5},
+      {"0.000000000000000000001", 1 / 1e21},
+      {"-99999999999999999999.99", -999999999999999999.0 * 100},
+      {"0.1234567890123456789", 123456789012345678.0 / 1e18},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bits(ParseStoredNumber(c.stored)), bits(c.value))
+        << "'" << c.stored << "' read as " << ParseStoredNumber(c.stored);
+  }
+}
+
+// Numbers of up to 15 significant digits, padded and signed as fields hold them, read as the
+// correctly rounded double that the C library reads from the same digits.
+TEST(TableRead, StoredNumbersReadAsTheirNearestDouble) {
+  std::mt19937_64 random(20261211);
+  for (int i = 0; i < 200000; ++i) {
+    const int wholeDigits = static_cast<int>(random() % 16);
+    const int fractionDigits = static_cast<int>(random() % static_cast<unsigned>(16 - wholeDigits));
+    std::string digits;
+    for (int d = 0; d < wholeDigits; ++d) digits += static_cast<char>('0' + random() % 10);
+    if (fractionDigits > 0) digits += '.';
+    for (int d = 0; d < fractionDigits; ++d) digits += static_cast<char>('0' + random() % 10);
+    if (digits.empty()) digits = "0";
+    const std::string sign = random() % 3 == 0 ? "-" : "";
+    const std::string text = std::string(random() % 12, ' ') + sign + digits;
+    const double expected = std::strtod((sign + digits).c_str(), nullptr);
+    ASSERT_EQ(ParseStoredNumber(text), expected) << "'" << text << "'";
   }
 }
 
