@@ -2,6 +2,7 @@
 // failure is reported with its file and cause, and a later flush writes what was left.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -42,6 +43,17 @@ void ExpectComplete(const std::string& path, const std::string& when) {
   OpenIndex(*table, ProductionIndexPath(path));
   EXPECT_EQ(table->RecordCount(), static_cast<uint32_t>(kRecords)) << when;
   EXPECT_EQ(CheckIndex(*table), "") << when;
+}
+
+// Opens a table emptied by a zap and checks that its index opens, is sound and agrees.
+void ExpectZappedIndexSound(const std::string& path, const std::string& when) {
+  Context context;
+  auto table = Table::Open(context, path);
+  ASSERT_NO_THROW(OpenIndex(*table, ProductionIndexPath(path))) << when;
+  EXPECT_EQ(table->RecordCount(), 0u) << when;
+  EXPECT_EQ(CheckIndex(*table), "") << when;
+  ASSERT_TRUE(SelectTag(*table, "PAYEE"));
+  EXPECT_FALSE(table->Top()) << when;
 }
 
 TEST(TableFaults, AFailedFlushIsReportedAndWhatItLeftIsWrittenAtClose) {
@@ -128,6 +140,92 @@ TEST(TableFaults, EveryFailedFileChangeIsTheTablesWriteErrorAndStaysInTheContext
     } catch (const std::exception& e) {
       ADD_FAILURE() << c.name << ": reported as another error: " << e.what();
     }
+  }
+}
+
+constexpr uint64_t kEmptyIndexBytes = 2048 + 2 * 2 * 1024;  // the header, each tag's two blocks
+
+// A table of kRecords with its index on the disk, emptied by a zap as the extraction empties
+// the register: the index is written afresh in one write, then cut to its new size.
+struct ZappedTable {
+  TempFolder dir;
+  std::string path = dir / "checks.dbf";
+  Context context;
+  std::unique_ptr<Table> table;
+  ZappedTable() {
+    table = TableWithRecords(context, path);
+    table->Flush();
+  }
+  void Zap() { table->Zap(1, table->RecordCount()); }
+};
+
+// The index a zap of every record leaves is, byte for byte, the one a table created empty with
+// the same tags gets, so a zap cuts off all that the old file held past its new blocks.
+TEST(TableZap, EveryRecordZappedLeavesTheIndexAnEmptyTableWouldGet) {
+  ZappedTable zapped;
+  ASSERT_GT(std::filesystem::file_size(ProductionIndexPath(zapped.path)), 4 * kEmptyIndexBytes);
+  zapped.Zap();
+  EXPECT_EQ(zapped.table->RecordCount(), 0u);
+  EXPECT_EQ(CheckIndex(*zapped.table), "");
+  zapped.table->Close();
+
+  TempFolder other;
+  {
+    Context context;
+    context.Configure().exclusive = true;
+    auto empty = Table::Create(context, other / "checks.dbf",
+                               {{"CHECKNO", 'N', 10, 0}, {"PAYEE", 'C', 30, 0}});
+    CreateProductionIndex(*empty, {{"CHECKNO", "CHECKNO", "", false, false},
+                                   {"PAYEE", "UPPER(PAYEE)", "", false, false}});
+  }
+  const std::string fresh = testing::ReadBytes(ProductionIndexPath(other / "checks.dbf"));
+  EXPECT_EQ(fresh.size(), kEmptyIndexBytes);
+  EXPECT_TRUE(testing::ReadBytes(ProductionIndexPath(zapped.path)) == fresh);
+  ExpectZappedIndexSound(zapped.path, "after the zap");
+}
+
+// A zap stopped right after the index's new blocks were written leaves the old tail past what
+// the header counts, and one whose cut failed leaves it until the index is closed: either way
+// the next open reads the new, empty index and finds it agrees with the emptied table.
+TEST(TableZap, AZapStoppedBeforeTheOldTailIsCutLeavesASoundIndex) {
+  int written = 0;
+  int cut = 0;
+  {
+    ZappedTable counting;
+    const std::string index = ProductionIndexPath(counting.path);
+    const std::vector<faults::Seen> points = testing::WritePoints([&] { counting.Zap(); });
+    for (size_t i = 0; i < points.size(); ++i) {
+      if (points[i].path != index) continue;
+      if (written == 0 && points[i].operation == faults::Operation::kWrite) {
+        written = static_cast<int>(i) + 1;
+      }
+      if (points[i].operation == faults::Operation::kTruncate) cut = static_cast<int>(i) + 1;
+    }
+  }
+  ASSERT_NE(written, 0);
+  ASSERT_GT(cut, written) << "the old tail is cut after the new blocks are written";
+  EXPECT_EQ(cut, written + 1) << "one write makes the new index";
+
+  {
+    ZappedTable failing;
+    const auto message = FailAt(cut, faults::Fault::kIoError, [&] { failing.Zap(); });
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->find("Input/output error"), std::string::npos) << *message;
+    failing.context.ClearError();
+    try {
+      failing.table->Close();
+    } catch (const Error&) {
+      // The close may report the failure again; what is on the disk is checked below.
+    }
+    ExpectZappedIndexSound(failing.path, "the cut failed");
+  }
+  if (testing::kCutOffInChild) {
+    ZappedTable stopped;
+    EXPECT_TRUE(testing::StoppedInChildAfter(written, [&] { stopped.Zap(); }));
+    // This process still holds the table as it was before the zap, with nothing left to write.
+    stopped.table->Close();
+    EXPECT_GT(std::filesystem::file_size(ProductionIndexPath(stopped.path)), kEmptyIndexBytes);
+    ExpectZappedIndexSound(stopped.path, "stopped before the cut");
   }
 }
 

@@ -210,6 +210,34 @@ void BlockStore::ClearCache() {
   dirtyPages_.clear();
 }
 
+void BlockStore::StampUpdated() {
+  const Date today = Date::Today();
+  int y, m, d;
+  today.ToYmd(y, m, d);
+  header_[kUpdatedAt] = static_cast<uint8_t>(y - 1900);
+  header_[kUpdatedAt + 1] = static_cast<uint8_t>(m);
+  header_[kUpdatedAt + 2] = static_cast<uint8_t>(d);
+}
+
+bool BlockStore::WriteWhole(const std::vector<uint32_t>& dirty) {
+  // A file written afresh (after Reset) whose every block is new: the header and the blocks go
+  // out in one write, then the file is cut to the size the header gives.
+  if (!cutPending_ || !headerDirty_ || dirty.empty() || dirty.size() > kBlocksPerWrite ||
+      dirty.front() != kFirstBlockPage || dirty.back() + blockPages_ != PagesInFile() ||
+      dirty.size() != (PagesInFile() - kFirstBlockPage) / blockPages_) {
+    return false;
+  }
+  std::vector<platform::File::Piece> pieces;
+  pieces.reserve(dirty.size() + 1);
+  StampUpdated();
+  pieces.push_back({header_.data(), kHeaderBytes});
+  for (uint32_t page : dirty) pieces.push_back({Cached(page)->bytes.get(), BlockBytes()});
+  file_->WritePiecesAt(0, pieces);
+  for (uint32_t page : dirty) Cached(page)->dirty = false;
+  headerDirty_ = false;
+  return true;
+}
+
 void BlockStore::Flush() {
   if (!Writable()) return;
   std::vector<uint32_t> dirty = std::move(dirtyPages_);
@@ -217,7 +245,12 @@ void BlockStore::Flush() {
   std::sort(dirty.begin(), dirty.end());
   std::vector<platform::File::Piece> run;
   size_t i = 0;
+  bool headerWritten = false;
   try {
+    if (WriteWhole(dirty)) {
+      i = dirty.size();
+      headerWritten = true;
+    }
     while (i < dirty.size()) {
       // Adjacent blocks go out in one write, straight from the cache, in page order.
       size_t j = i;
@@ -239,17 +272,19 @@ void BlockStore::Flush() {
     throw;
   }
   const uint64_t declared = static_cast<uint64_t>(PagesInFile()) * kPageBytes;
-  if (!dirty.empty() || headerDirty_) {
-    if (file_->Size() < declared) file_->Truncate(declared);
-    const Date today = Date::Today();
-    int y, m, d;
-    today.ToYmd(y, m, d);
-    header_[kUpdatedAt] = static_cast<uint8_t>(y - 1900);
-    header_[kUpdatedAt + 1] = static_cast<uint8_t>(m);
-    header_[kUpdatedAt + 2] = static_cast<uint8_t>(d);
-    headerDirty_ = true;  // until the write below succeeds
-    file_->WriteAt(0, header_.data(), kHeaderBytes);
-    headerDirty_ = false;
+  if (!dirty.empty() || headerDirty_ || cutPending_) {
+    const uint64_t size = file_->Size();
+    if (size < declared) file_->Truncate(declared);
+    if (!headerWritten && (!dirty.empty() || headerDirty_)) {
+      StampUpdated();
+      headerDirty_ = true;  // until the write below succeeds
+      file_->WriteAt(0, header_.data(), kHeaderBytes);
+      headerDirty_ = false;
+    }
+    // What lies past the blocks of a file written afresh goes once the header no longer
+    // counts it; until then every reader passes it over.
+    if (cutPending_ && size > declared) file_->Truncate(declared);
+    cutPending_ = false;
   }
   fileBytes_ = std::max(fileBytes_, declared);
 }
@@ -299,7 +334,9 @@ void BlockStore::Reset() {
   PutU32(MutableHeader() + kPagesInFileAt, kFirstBlockPage);
   PutU32(MutableHeader() + kFirstFreeAt, 0);
   PutU32(MutableHeader() + kFreeCountAt, 0);
-  file_->Truncate(kHeaderBytes);
+  // The old blocks stay in the file until the next flush has written the new ones: the file is
+  // cut to its new size then, instead of being emptied first and grown again.
+  cutPending_ = true;
   fileBytes_ = kHeaderBytes;
 }
 

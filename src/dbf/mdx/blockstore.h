@@ -91,7 +91,8 @@ class BlockStore {
   uint32_t ReadAhead() const { return readAheadBytes_; }
   // Flushes and empties the cache when it holds more than its limit.
   void TrimCache();
-  // Drops everything after the header: the caller rebuilds the file.
+  // Drops everything after the header: the caller rebuilds the file. The next flush writes the
+  // new file (in one write when it is small) and cuts off what is left of the old one.
   void Reset();
   // Grows whenever cached blocks are forgotten (the file may have been changed meanwhile), so a
   // page remembered from before must be found again.
@@ -123,11 +124,17 @@ class BlockStore {
   // Caches the bytes of one block (BlockBytes() long) as read or made in this epoch.
   Block& Cache(uint32_t page, std::unique_ptr<uint8_t[]> bytes);
   void MarkDirty(uint32_t page, Block& block);
+  // Today's date into the header's last-update field.
+  void StampUpdated();
+  // After Reset, writes the header and every block, all new, in one write; false (nothing
+  // written) when the blocks do not make the whole file or are too many for one write.
+  bool WriteWhole(const std::vector<uint32_t>& dirty);
   void ClearCache();
 
   std::unique_ptr<platform::File> file_;
   std::vector<uint8_t> header_;
   bool headerDirty_ = false;
+  bool cutPending_ = false;  // Reset: the file is cut to the header's size at the next flush
   uint32_t blockPages_ = 2;
   uint64_t fileBytes_ = 0;
   uint32_t readAheadBytes_ = kDefaultReadAheadBytes;

@@ -306,6 +306,8 @@ void ProductionIndex::Rebuild(const RecordSource& records) {
     }
   });
   for (size_t i = 0; i < tags_.size(); ++i) {
+    // A tag without keys is left as the packed file has it, an empty root, and costs no write.
+    if (keys[i].Size() == 0) continue;
     tags_[i].tag->Build(keys[i]);
     keys[i] = KeyList(1);  // release the memory before the next tag is built
     file_->TrimCache();
