@@ -179,6 +179,9 @@ class Table {
   // Flush, and the table and its index made durable (index first), so that a mark written
   // after it describes what is on the disk.
   WriteResult Sync();
+  // Makes what was written to the table's own file durable, flushing nothing and leaving the
+  // index alone: for a mark that must be on the disk before the change it covers begins.
+  void SyncOwnFile();
 
   // --- locks (no-ops that succeed on an exclusive table)
   bool LockRecord(uint32_t recno);

@@ -349,4 +349,9 @@ WriteResult Table::Sync() {
   return result;
 }
 
+void Table::SyncOwnFile() {
+  RequireWritable("sync");
+  Writing([&] { file_->Sync(); });
+}
+
 }  // namespace volarin::dbf

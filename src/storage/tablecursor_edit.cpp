@@ -321,11 +321,12 @@ void TableCursor::DeleteRecord() {
 void TableCursor::MarkIncomplete(bool incomplete) {
   dbf::Table& t = Table("MarkIncomplete");
   // The mark tells the truth at every instant: set, it reaches the disk before any change;
-  // cleared, only after the records, their index and the count are on the disk.
+  // cleared, only after the records, their index and the count are on the disk. Setting it
+  // needs only the table's own file synced: whatever else is not on the disk yet is covered.
   try {
     if (incomplete) {
       t.SetIncompleteTransaction(true);
-      t.Sync();
+      t.SyncOwnFile();
     } else {
       t.Sync();
       t.SetIncompleteTransaction(false);
