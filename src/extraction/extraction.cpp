@@ -45,6 +45,16 @@ struct EscrowFields {
   SourceField company{tables::escrow::kCompany};
 };
 
+struct RegisterFields {
+  SourceField accountNr{tables::reg::kAccountNr};
+  SourceField bankCode{tables::reg::kBankCode};
+  SourceField date{tables::reg::kDate};
+  SourceField checkNo{tables::reg::kCheckNo};
+  SourceField amount{tables::reg::kAmount};
+  SourceField statusCode{tables::reg::kStatusCode};
+  SourceField company{tables::reg::kCompany};
+};
+
 struct ClosingFields {
   SourceField checkNo{tables::closing::kCheckNo};
   SourceField accountNr{tables::closing::kAccountNr};
@@ -72,9 +82,11 @@ struct RunContext {
   std::optional<RegisterDuplicates> duplicates;  // once the bank account is known
   EscrowFields escrowFields;
   ClosingFields closingFields;
+  RegisterFields registerFields;
   // Reused for every source record, so that a record passed over costs no allocation.
   std::string scratch;
   std::string numberText;
+  std::string companyText;
   // Whether every escrow check number text reads without an error; known at the first line.
   std::optional<bool> escrowNumbersRead;
 };
@@ -84,8 +96,8 @@ struct CheckValues {
   int64_t number = 0;
   Date date;
   double amount = 0;
-  std::string statusCode;
-  std::string company;
+  const char* statusCode = tables::kStatusIssued;
+  std::string_view company;  // read from the source record, which stays current meanwhile
 };
 
 void ShowCheck(RunContext& run, int64_t number) {
@@ -93,7 +105,13 @@ void ShowCheck(RunContext& run, int64_t number) {
 }
 
 bool BelongsToAccount(RunContext& run, TableCursor& source, SourceField& accountNr) {
-  const std::string_view account = source.TrimmedTextAt(accountNr.In(source), run.scratch);
+  const int field = accountNr.In(source);
+  // Most source lines are of other accounts: their stored bytes tell it at once.
+  if (source.FieldAt(field).type == 'C' &&
+      StoredAccountDiffers(source.StoredTextAt(field), run.suiteKey)) {
+    return false;
+  }
+  const std::string_view account = source.TrimmedTextAt(field, run.scratch);
   return !account.empty() && HasAccountKey(account, run.suiteKey);
 }
 
@@ -107,20 +125,21 @@ bool InRegister(RunContext& run, int64_t number) {
 
 void WriteCheck(RunContext& run, const CheckValues& check) {
   TableCursor& reg = run.cursors.checkRegister;
-  // A failed append must never put the check's values on the record the cursor stands on, and
-  // a check silently left out would make the bank refuse it: stop the run instead.
-  if (!reg.AppendBlank()) {
+  RegisterFields& f = run.registerFields;
+  // The record is built in memory and appended whole by the save, so a check's values never
+  // land on the record the cursor stands on; a check silently left out would make the bank
+  // refuse it: stop the run instead.
+  if (!reg.StartAppend()) {
     throw EStorageError("Check " + Int64ToText(check.number) +
                         " could not be added to the check register; the extraction was stopped.");
   }
-  reg.StartEdit();
-  reg.AssignString(tables::reg::kAccountNr, run.bankAccount);
-  reg.AssignString(tables::reg::kBankCode, run.bankNumber);
-  reg.AssignDate(tables::reg::kDate, check.date);
-  reg.AssignInt64(tables::reg::kCheckNo, check.number);
-  reg.AssignFloat(tables::reg::kAmount, check.amount);
-  reg.AssignString(tables::reg::kStatusCode, check.statusCode);
-  reg.AssignString(tables::reg::kCompany, check.company);
+  reg.AssignStringAt(f.accountNr.In(reg), run.bankAccount);
+  reg.AssignStringAt(f.bankCode.In(reg), run.bankNumber);
+  reg.AssignDateAt(f.date.In(reg), check.date);
+  reg.AssignInt64At(f.checkNo.In(reg), check.number);
+  reg.AssignFloatAt(f.amount.In(reg), check.amount);
+  reg.AssignStringAt(f.statusCode.In(reg), check.statusCode);
+  reg.AssignStringAt(f.company.In(reg), check.company);
   reg.SaveEdit();
   run.duplicates->Saved(check.number);
 }
@@ -195,7 +214,7 @@ void PrintDatePass(RunContext& run) {
                        ? escrow.FloatAt(f.amount.In(escrow))
                        : SequenceTotal(run.request.dataDir, run.suiteKey, number);
     check.statusCode = VoidCode(run, escrow);
-    check.company = escrow.TextAt(f.company.In(escrow));
+    check.company = escrow.TextViewAt(f.company.In(escrow), run.companyText);
     WriteCheck(run, check);
   }
 }
@@ -211,7 +230,7 @@ void VoidDatePass(RunContext& run) {
     check.date = escrow.DateAt(f.prnDate.In(escrow));  // dated by its print date
     check.amount = escrow.FloatAt(f.amount.In(escrow));
     check.statusCode = VoidCode(run, escrow);
-    check.company = escrow.TextAt(f.company.In(escrow));
+    check.company = escrow.TextViewAt(f.company.In(escrow), run.companyText);
     WriteCheck(run, check);
   }
 }
@@ -233,7 +252,7 @@ void ClosingPass(RunContext& run) {
     const double amount = closing.FloatAt(f.amount.In(closing));
     check.amount = amount > 0 ? amount : closing.FloatAt(f.voidAmount.In(closing));
     check.statusCode = amount > 0 ? tables::kStatusIssued : tables::kStatusVoid;
-    check.company = closing.TextAt(f.company.In(closing));
+    check.company = closing.TextViewAt(f.company.In(closing), run.companyText);
     WriteCheck(run, check);
   }
 }

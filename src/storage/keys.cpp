@@ -1,5 +1,7 @@
 #include "storage/keys.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "storage/errors.h"
 #include "storage/tablefiles.h"
@@ -29,6 +31,18 @@ bool HasAccountKey(std::string_view account, std::string_view key) {
     if (c != key[i]) return false;
   }
   return true;
+}
+
+bool StoredAccountDiffers(std::string_view stored, std::string_view key) {
+  if (stored.empty() || IsBlank(stored[0])) return false;
+  const size_t n = std::min(stored.size(), key.size());
+  for (size_t i = 0; i < n; ++i) {
+    char c = stored[i];
+    if (static_cast<unsigned char>(c) >= 0x80 || IsBlank(c)) continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != key[i]) return true;
+  }
+  return false;
 }
 
 std::string RegisterKey(const std::string& bankAccount, int64_t checkNumber) {

@@ -143,6 +143,11 @@ class TableCursor final : public FieldAccess {
   void MarkIncomplete(bool incomplete);
   bool MarkedIncomplete();
   bool AppendBlank();
+  // Starts a new record in memory, blank; the assignments fill it and SaveEdit appends it. The
+  // file gets the same record as from AppendBlank, the same assignments and SaveEdit, but the
+  // index works out its keys once, for the filled record only. False (nothing started) where
+  // AppendBlank would add nothing because appends are not allowed.
+  bool StartAppend();
   void StartEdit();
   void SaveEdit();
   // Drops a pending edit (an unsaved new record is not appended).
@@ -188,6 +193,12 @@ class TableCursor final : public FieldAccess {
   void AssignInteger(std::string_view name, int32_t value);
   void AssignInt64(std::string_view name, int64_t value);
   void AssignDate(std::string_view name, Date value);
+  // The same by position (FieldIndex), for a loop that writes many records: each stored form is
+  // made in place in the record being edited.
+  void AssignStringAt(int field, std::string_view value);
+  void AssignFloatAt(int field, double value);
+  void AssignInt64At(int field, int64_t value);
+  void AssignDateAt(int field, Date value);
   void SetCalculated(std::string_view name, const std::string& value) override;
   int FieldCount() const;
   std::vector<std::string> FieldNames() const;
@@ -312,6 +323,10 @@ class TableCursor final : public FieldAccess {
   void AbandonEdits(dbf::Table& table, bool lockTakenHere);
   void AssignStored(std::string_view name,
                     const std::function<std::string(const dbf::FieldInfo&)>& storedForm);
+  // The table's field at a position for an assignment: the cursor open and editing.
+  const dbf::FieldInfo& FieldToAssign(int field);
+  // Puts a stored form into the record being edited and marks the field assigned.
+  void StoreAt(const dbf::FieldInfo& field, int position, std::string_view stored);
   void RunCalcFields() {
     if (!calculatedValues_.empty() || onCalcFields) CalcFields();
   }

@@ -1,6 +1,9 @@
 // TableCursor: the edit-and-save cycle, locks, appends, deletions and zaps.
+#include <algorithm>
+
 #include "common/errors.h"
 #include "common/text.h"
+#include "dbf/codepage.h"
 #include "storage/environment.h"
 #include "storage/errors.h"
 #include "storage/storedform.h"
@@ -141,6 +144,19 @@ bool TableCursor::AppendBlank() {
   modified_.assign(static_cast<size_t>(t.FieldCount()), false);
   RunCalcFields();
   NotifyChanged();
+  return true;
+}
+
+bool TableCursor::StartAppend() {
+  dbf::Table& t = Table("AppendBlank");
+  FinishPendingEdit();
+  CheckFlushed(t, "CheckFlushed");
+  RequireWritable();
+  if (!allowAppends) return false;
+  state_ = EditState::kInsert;
+  editRecord_.assign(static_cast<size_t>(t.RecordLength()), ' ');
+  modified_.assign(static_cast<size_t>(t.FieldCount()), false);
+  RunCalcFields();
   return true;
 }
 
@@ -316,6 +332,51 @@ void TableCursor::DeleteRecord() {
   Unlock();
   Resettle(t);
   NotifyChanged();
+}
+
+const dbf::FieldInfo& TableCursor::FieldToAssign(int field) {
+  const dbf::Table& t = Table("FieldAsVariant");
+  RequireEditing();
+  return CheckedField(t, field);
+}
+
+void TableCursor::StoreAt(const dbf::FieldInfo& field, int position, std::string_view stored) {
+  // While editing, calculated fields keep the values of the record as the edit started.
+  SettleCalculated();
+  editRecord_.replace(static_cast<size_t>(field.offset), static_cast<size_t>(field.width), stored);
+  modified_[static_cast<size_t>(position)] = true;
+}
+
+void TableCursor::AssignStringAt(int field, std::string_view value) {
+  const dbf::FieldInfo& f = FieldToAssign(field);
+  if (f.type != 'C') {
+    StoreAt(f, field, StoredText(f, value, transliterate_));
+    return;
+  }
+  SettleCalculated();
+  // Stored byte for byte (bytes from 0x80 up in the OEM code page), cut or blank-padded to the
+  // width, as StoredText makes it, without a string of its own.
+  char* out = editRecord_.data() + f.offset;
+  const size_t width = static_cast<size_t>(f.width);
+  const size_t n = std::min(value.size(), width);
+  for (size_t i = 0; i < n; ++i) out[i] = transliterate_ ? dbf::WindowsToOem(value[i]) : value[i];
+  std::fill(out + n, out + width, ' ');
+  modified_[static_cast<size_t>(field)] = true;
+}
+
+void TableCursor::AssignFloatAt(int field, double value) {
+  const dbf::FieldInfo& f = FieldToAssign(field);
+  StoreAt(f, field, StoredNumber(f, value));
+}
+
+void TableCursor::AssignInt64At(int field, int64_t value) {
+  const dbf::FieldInfo& f = FieldToAssign(field);
+  StoreAt(f, field, StoredInteger(f, value));
+}
+
+void TableCursor::AssignDateAt(int field, Date value) {
+  const dbf::FieldInfo& f = FieldToAssign(field);
+  StoreAt(f, field, StoredDate(f, value));
 }
 
 void TableCursor::MarkIncomplete(bool incomplete) {

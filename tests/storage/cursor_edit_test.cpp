@@ -126,6 +126,134 @@ TEST(CursorEdit, StartEditOnAnEmptyCursorAppendsOnSave) {
   EXPECT_TRUE(reg->Seek(RegisterKey("BANK1", 77)));
 }
 
+// A record started in memory and filled by position gives the files exactly what AppendBlank,
+// the same assignments by name and SaveEdit give: records, header and index. Shared, where each
+// append goes to the disk at once, the records are the same and the index agrees with them.
+TEST(CursorEdit, StartAppendByPositionGivesTheFilesOfAppendBlank) {
+  struct Values {
+    std::string account;
+    int64_t checkNo;
+    Date date;
+    double amount;
+    std::string status;
+    std::string company;
+    std::string bank;
+  };
+  const std::vector<Values> values = {
+      {"Caf\xe9 Bank 1234567890", 1, Ymd(2024, 2, 29), 0.005, "02", "Ren\xe9" "e & Sons", "K1"},
+      {"bank-1", 9999999999, Date(), -3.125, "00", std::string(70, 'W') + "TAIL", ""},
+      {"", 4294967296, Ymd(1999, 12, 31), 123456789.99, "03", "", "K\xff"},
+      {"BANK1", 1001, Ymd(2024, 1, 15), 100, "00", "Alpha", "K1"},  // the first record's key
+      {"  BANK1", 7, Ymd(2024, 1, 16), -0.0, "0", " lead", "K1"},
+  };
+  for (const bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    StorageSetup byName(OneCheck());
+    StorageSetup byPosition(OneCheck());
+    auto named = byName.Cursor("zorppay", exclusive);
+    auto placed = byPosition.Cursor("zorppay", exclusive);
+    named->Open();
+    placed->Open();
+    named->SetTag("ACCOUNTNR");
+    placed->SetTag("ACCOUNTNR");
+    const int account = placed->FieldIndex("ACCOUNTNR");
+    const int checkNo = placed->FieldIndex("CHECKNO");
+    const int date = placed->FieldIndex("DATE");
+    const int amount = placed->FieldIndex("AMOUNT");
+    const int status = placed->FieldIndex("STATUSCODE");
+    const int company = placed->FieldIndex("COMPANY");
+    const int bank = placed->FieldIndex("BANKCODE");
+    for (const Values& v : values) {
+      ASSERT_TRUE(named->AppendBlank());
+      named->AssignString("ACCOUNTNR", v.account);
+      named->AssignInt64("CHECKNO", v.checkNo);
+      named->AssignDate("DATE", v.date);
+      named->AssignFloat("AMOUNT", v.amount);
+      named->AssignString("STATUSCODE", v.status);
+      named->AssignString("COMPANY", v.company);
+      named->AssignString("BANKCODE", v.bank);
+      named->SaveEdit();
+
+      ASSERT_TRUE(placed->StartAppend());
+      EXPECT_EQ(placed->State(), EditState::kInsert);
+      placed->AssignStringAt(account, v.account);
+      placed->AssignInt64At(checkNo, v.checkNo);
+      placed->AssignDateAt(date, v.date);
+      placed->AssignFloatAt(amount, v.amount);
+      placed->AssignStringAt(status, v.status);
+      placed->AssignStringAt(company, v.company);
+      placed->AssignStringAt(bank, v.bank);
+      EXPECT_TRUE(placed->IsModified());
+      placed->SaveEdit();
+
+      EXPECT_EQ(placed->State(), EditState::kBrowse);
+      EXPECT_EQ(placed->RecNo(), named->RecNo());
+      EXPECT_EQ(placed->RecCount(), named->RecCount());
+      for (const char* field : {"ACCOUNTNR", "CHECKNO", "DATE", "AMOUNT", "COMPANY", "BANKCODE"}) {
+        EXPECT_EQ(placed->FieldAsString(field), named->FieldAsString(field)) << field;
+      }
+      // Both registers find the new check by its key, before anything is flushed.
+      const std::string key = RegisterKey(v.account, v.checkNo);
+      EXPECT_EQ(placed->Seek(key), named->Seek(key)) << key;
+    }
+    named->Close();
+    placed->Close();
+    const std::string dbfName = "zorppay.dbf";
+    EXPECT_TRUE(testing::ReadBytes(byPosition.Path(dbfName)) ==
+                testing::ReadBytes(byName.Path(dbfName)));
+    const std::string index = dbf::ProductionIndexPath(byPosition.Path(dbfName));
+    if (exclusive) {
+      EXPECT_TRUE(testing::ReadBytes(index) ==
+                  testing::ReadBytes(dbf::ProductionIndexPath(byName.Path(dbfName))));
+    }
+    dbf::Context context;
+    auto table = dbf::Table::Open(context, byPosition.Path(dbfName));
+    dbf::OpenIndex(*table, index);
+    EXPECT_EQ(dbf::CheckIndex(*table), "");
+  }
+}
+
+// The assignments by position keep the rules of those by name: editing only, fields of the
+// table only, a value that does not fit changes nothing; a record started and dropped is never
+// appended, and a cursor that may not append starts none.
+TEST(CursorEdit, StartAppendAndAssignmentsByPositionRefuseWhatTheyMust) {
+  StorageSetup setup(OneCheck());
+  auto reg = setup.Cursor("zorppay", true);
+  reg->Open();
+  const int amount = reg->FieldIndex("AMOUNT");
+  try {
+    reg->AssignFloatAt(amount, 1);
+    FAIL();
+  } catch (const EDataSetError& e) {
+    EXPECT_STREQ(e.what(), "zorppay is not in an edit/appending state.");
+  }
+  ASSERT_TRUE(reg->StartAppend());
+  EXPECT_THROW(reg->AssignStringAt(reg->FieldCount(), "x"), EFieldError);
+  EXPECT_THROW(reg->AssignDateAt(-1, Date()), EFieldError);
+  EXPECT_THROW(reg->AssignFloatAt(amount, 1e10), EFieldError);  // N(12,2) holds 9 digits
+  EXPECT_THROW(reg->AssignInt64At(reg->FieldIndex("CHECKNO"), 12345678901), EFieldError);
+  EXPECT_THROW(reg->AssignDateAt(amount, Ymd(2024, 1, 1)), EFieldError);  // not a date field
+  EXPECT_FALSE(reg->IsModified());
+  reg->AssignStringAt(reg->FieldIndex("COMPANY"), "Dropped");
+  EXPECT_EQ(reg->FieldAsString("COMPANY"), "Dropped");  // reads see the edit
+  reg->CancelEdit();
+  EXPECT_EQ(reg->RecCount(), 1u);
+  EXPECT_EQ(reg->FieldAsString("COMPANY"), "Alpha");  // still on the first record
+  reg->Close();
+
+  reg->allowAppends = false;
+  reg->Open();
+  EXPECT_FALSE(reg->StartAppend());
+  EXPECT_EQ(reg->State(), EditState::kBrowse);
+  reg->Close();
+
+  auto readOnly = setup.Cursor("zorppay");
+  readOnly->openMode = OpenMode::kReadOnly;
+  readOnly->Open();
+  EXPECT_THROW(readOnly->StartAppend(), EDatabaseError);
+  EXPECT_EQ(readOnly->State(), EditState::kBrowse);
+}
+
 TEST(CursorEdit, MovesSaveAnAssignedEditAndDropAnUntouchedOne) {
   StorageSetup setup(OneCheck());
   const std::string path = setup.Path("zorppay.dbf");
