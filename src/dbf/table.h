@@ -256,6 +256,8 @@ class Table {
   bool exclusive_ = false;
   bool readOnly_ = false;
   bool headerDirty_ = false;
+  // This open changed the file since it last synced it, or has not synced it yet.
+  bool unsynced_ = true;
 
   uint32_t recno_ = 0;  // 0 = at end (or appending a record not stored yet)
   bool bof_ = false;

@@ -29,6 +29,7 @@ void Table::ReadAt(uint64_t offset, void* out, size_t n) {
 }
 
 void Table::WriteAt(uint64_t offset, const void* data, size_t n) {
+  unsynced_ = true;
   Writing([&] { file_->WriteAt(offset, data, n); });
 }
 
@@ -297,6 +298,7 @@ void Table::Zap(uint32_t first, uint32_t last) {
   // the count, which every reader passes over; a count beyond the file's end would refuse it.
   WriteHeaderCounters();
   const uint64_t end = static_cast<uint64_t>(headerLength_) + count_ * length;
+  unsynced_ = true;
   Writing([&] { file_->Truncate(end + 1); });
   const char marker = kEndOfFile;
   WriteAt(end, &marker, 1);
@@ -345,13 +347,16 @@ WriteResult Table::Sync() {
   if (readOnly_) return result;
   // The index first: the table's count must not reach the disk ahead of the keys.
   if (maintainer_) maintainer_->Sync();
-  Writing([&] { file_->Sync(); });
+  SyncOwnFile();
   return result;
 }
 
 void Table::SyncOwnFile() {
   RequireWritable("sync");
+  // A file this open has not changed since it last synced it has nothing to make durable.
+  if (!unsynced_) return;
   Writing([&] { file_->Sync(); });
+  unsynced_ = false;
 }
 
 }  // namespace volarin::dbf

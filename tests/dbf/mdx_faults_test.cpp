@@ -143,6 +143,56 @@ TEST(TableFaults, EveryFailedFileChangeIsTheTablesWriteErrorAndStaysInTheContext
   }
 }
 
+// The files a piece of work synced, in order.
+std::vector<std::string> SyncedFiles(const std::function<void()>& work) {
+  std::vector<std::string> synced;
+  for (const faults::Seen& point : testing::WritePoints(work)) {
+    if (point.operation == faults::Operation::kSync) synced.push_back(point.path);
+  }
+  return synced;
+}
+
+// A sync makes durable whatever this open changed since its last sync, index first, and skips a
+// file it has not changed since; a first sync after opening always syncs.
+TEST(TableSync, EveryFileChangedSinceTheLastSyncIsSyncedAndOnlyThose) {
+  TempFolder dir;
+  const std::string path = dir / "checks.dbf";
+  const std::string index = ProductionIndexPath(path);
+  {
+    Context context;
+    auto table = TableWithRecords(context, path);
+    EXPECT_EQ(SyncedFiles([&] { table->Sync(); }), (std::vector<std::string>{index, path}));
+    EXPECT_EQ(SyncedFiles([&] { table->Sync(); }), std::vector<std::string>{});
+    // A record whose key changes: both files.
+    table->Go(3);
+    table->AssignNumber(0, 99999);
+    EXPECT_EQ(SyncedFiles([&] {
+                ASSERT_EQ(table->Write(), WriteResult::kOk);
+                table->Sync();
+              }),
+              (std::vector<std::string>{index, path}));
+    // A change that leaves every key as it was: the table only.
+    table->Go(4);
+    table->AssignBytes(1, "PAYEE 3");  // the same key as before
+    EXPECT_EQ(SyncedFiles([&] {
+                table->Write();
+                table->Sync();
+              }),
+              std::vector<std::string>{path});
+    // The unfinished mark alone: the table's own file, nothing flushed before it.
+    EXPECT_EQ(SyncedFiles([&] {
+                table->SetIncompleteTransaction(true);
+                table->SyncOwnFile();
+                table->SyncOwnFile();
+              }),
+              std::vector<std::string>{path});
+  }
+  Context context;
+  auto reopened = Table::Open(context, path);
+  OpenIndex(*reopened, index);
+  EXPECT_EQ(SyncedFiles([&] { reopened->Sync(); }), (std::vector<std::string>{index, path}));
+}
+
 constexpr uint64_t kEmptyIndexBytes = 2048 + 2 * 2 * 1024;  // the header, each tag's two blocks
 
 // A table of kRecords with its index on the disk, emptied by a zap as the extraction empties

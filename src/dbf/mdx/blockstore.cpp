@@ -232,6 +232,7 @@ bool BlockStore::WriteWhole(const std::vector<uint32_t>& dirty) {
   StampUpdated();
   pieces.push_back({header_.data(), kHeaderBytes});
   for (uint32_t page : dirty) pieces.push_back({Cached(page)->bytes.get(), BlockBytes()});
+  unsynced_ = true;
   file_->WritePiecesAt(0, pieces);
   for (uint32_t page : dirty) Cached(page)->dirty = false;
   headerDirty_ = false;
@@ -260,6 +261,7 @@ void BlockStore::Flush() {
         run.push_back({Cached(dirty[j])->bytes.get(), BlockBytes()});
         ++j;
       }
+      unsynced_ = true;
       file_->WritePiecesAt(static_cast<uint64_t>(dirty[i]) * kPageBytes, run);
       for (size_t k = i; k < j; ++k) Cached(dirty[k])->dirty = false;
       i = j;
@@ -273,6 +275,7 @@ void BlockStore::Flush() {
   }
   const uint64_t declared = static_cast<uint64_t>(PagesInFile()) * kPageBytes;
   if (!dirty.empty() || headerDirty_ || cutPending_) {
+    unsynced_ = true;
     const uint64_t size = file_->Size();
     if (size < declared) file_->Truncate(declared);
     if (!headerWritten && (!dirty.empty() || headerDirty_)) {
@@ -291,7 +294,10 @@ void BlockStore::Flush() {
 
 void BlockStore::Sync() {
   Flush();
-  if (Writable()) file_->Sync();
+  // A file this open has not changed since it last synced it has nothing to make durable.
+  if (!Writable() || !unsynced_) return;
+  file_->Sync();
+  unsynced_ = false;
 }
 
 void BlockStore::Refresh() {
