@@ -1,8 +1,11 @@
 #include "common/money.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "common/numbers.h"
@@ -22,6 +25,32 @@ void AppendDigits(std::string& out, uint64_t value) {
   char digits[24];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
   out.append(digits, end.ptr);
+}
+
+// The digit's value, or above 9 for any other character.
+unsigned DigitValue(char c) {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+// Past the spaces a stored number is right-aligned with, eight at a time.
+const char* AfterLeadingSpaces(const char* p, const char* end) {
+  constexpr uint64_t kSpaces = 0x2020202020202020ULL;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    word ^= kSpaces;
+    if (word != 0) {
+      // The first byte that is not a space, counted in memory order.
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(word) / 8;
+      } else {
+        return p + std::countl_zero(word) / 8;
+      }
+    }
+    p += 8;
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
 }
 
 // Half away from zero, on the magnitude.
@@ -109,13 +138,20 @@ int64_t Money::RoundedCents() const {
   return units_ < 0 ? -cents : cents;
 }
 
+// A sum that does not fit leaves the amount as it was.
 Money& Money::operator+=(Money other) {
-  if (__builtin_add_overflow(units_, other.units_, &units_)) throw MoneyRangeError(kSumTooLarge);
+  int64_t sum = 0;
+  if (__builtin_add_overflow(units_, other.units_, &sum)) throw MoneyRangeError(kSumTooLarge);
+  units_ = sum;
   return *this;
 }
 
 Money& Money::operator-=(Money other) {
-  if (__builtin_sub_overflow(units_, other.units_, &units_)) throw MoneyRangeError(kSumTooLarge);
+  int64_t difference = 0;
+  if (__builtin_sub_overflow(units_, other.units_, &difference)) {
+    throw MoneyRangeError(kSumTooLarge);
+  }
+  units_ = difference;
   return *this;
 }
 
@@ -150,6 +186,55 @@ char* Money::WriteFileText(char* out) const {
   int length = kDecimals;
   while (digits[length - 1] == '0') --length;
   return std::copy(digits, digits + std::min(length, 2), out);
+}
+
+char* Money::WriteFileTextOfStored(std::string_view text, char* out, Money& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  p = AfterLeadingSpaces(p, end);
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const whole = p;
+  // At most the 14 whole digits FromStoredText reads without range checks.
+  constexpr ptrdiff_t kWholeDigits = 14;
+  const char* const wholeLimit = end - p > kWholeDigits ? p + kWholeDigits : end;
+  uint64_t dollars = 0;
+  for (unsigned digit; p < wholeLimit && (digit = DigitValue(*p)) <= 9; ++p) {
+    dollars = dollars * 10 + digit;
+  }
+  const char* const wholeEnd = p;
+  uint64_t fraction = 0;
+  int places = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    const char* const fractionLimit = end - p > kDecimals ? p + kDecimals : end;
+    for (unsigned digit; p < fractionLimit && (digit = DigitValue(*p)) <= 9; ++p, ++places) {
+      fraction = fraction * 10 + digit;
+    }
+  }
+  if (whole == wholeEnd || p != end) {
+    value = FromStoredText(text);
+    return value.WriteFileText(out);
+  }
+  static constexpr uint64_t kScale[kDecimals + 1] = {10000, 1000, 100, 10, 1};
+  fraction *= kScale[places];
+  const uint64_t units = dollars * kUnitsPerDollar + fraction;
+  value = Money(negative ? -static_cast<int64_t>(units) : static_cast<int64_t>(units));
+  if (negative && units != 0) *out++ = '-';
+  // The whole digits as stored, without leading zeros but one.
+  const char* first = whole;
+  while (first + 1 < wholeEnd && *first == '0') ++first;
+  out = std::copy(first, wholeEnd, out);
+  *out++ = '.';
+  // Two decimals, or one when the fraction ends there; "00" for none.
+  if (fraction == 0) {
+    *out++ = '0';
+    *out++ = '0';
+    return out;
+  }
+  *out++ = static_cast<char>('0' + fraction / 1000);
+  if (fraction % 1000 != 0) *out++ = static_cast<char>('0' + fraction / 100 % 10);
+  return out;
 }
 
 std::string Money::RoundedWholeDigits() const {

@@ -66,6 +66,11 @@ class Money {
   // The file text written at `out`, which has room for kMaxFileText bytes; returns its end.
   static constexpr size_t kMaxFileText = 24;  // sign, 19 digits, "." and two decimals
   char* WriteFileText(char* out) const;
+  // FromStoredText and WriteFileText in one pass: the file text of a stored N or F text written
+  // at `out` (room for kMaxFileText bytes), its value put in `value`; returns the end. The usual
+  // stored shape (blanks, a minus, whole digits, a "." and up to four decimals, to the field's
+  // end) is written from its own digits; any other text takes the two steps.
+  static char* WriteFileTextOfStored(std::string_view text, char* out, Money& value);
   // The "0.00" pattern: rounded half away from zero to the cent, "-" in front when the rounded
   // value is below zero: 6.349 -> "6.35", -20.5 -> "-20.50", -0.004 -> "0.00".
   std::string FixedText() const;

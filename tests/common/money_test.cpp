@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "common/numbers.h"
 
@@ -48,6 +49,13 @@ TEST(Money, ANumberBeyondItsRangeIsRefusedNotWrapped) {
   EXPECT_EQ(Money::FromStoredText("922337203685477.5807").Units(), INT64_MAX);
   const Money big = Money::FromUnits(INT64_MAX - 5);
   EXPECT_THROW(big + Money::FromUnits(6), MoneyRangeError);
+  // A running total that a sum would carry past the range is left as it was.
+  Money total = big;
+  EXPECT_THROW(total += Money::FromUnits(6), MoneyRangeError);
+  EXPECT_EQ(total, big);
+  total = Money::FromUnits(INT64_MIN + 5);
+  EXPECT_THROW(total -= Money::FromUnits(6), MoneyRangeError);
+  EXPECT_EQ(total, Money::FromUnits(INT64_MIN + 5));
   EXPECT_THROW(Money::FromUnits(INT64_MIN + 5) - Money::FromUnits(6), MoneyRangeError);
   EXPECT_THROW(Money::FromCents(INT64_MAX / 10), MoneyRangeError);
   try {
@@ -143,6 +151,97 @@ TEST(Money, AgreesWithTheFloatingPointTextsOnSingleAmounts) {
         point == std::string::npos ? general + ".00" : general.substr(0, point + 3);
     EXPECT_EQ(money.FileText(), line);
     EXPECT_EQ(money.FixedText(), FloatToFixed(value, 2));
+  }
+}
+
+// The one-pass reading and writing of a stored amount gives the bytes and the value of the two
+// steps it stands for, in the usual shape and in every other.
+TEST(Money, StoredTextWrittenInOnePass) {
+  struct Case {
+    const char* stored;
+    const char* file;
+  } cases[] = {
+      {"     1250.50", "1250.5"},
+      {"      300.00", "300.00"},
+      {"300", "300.00"},
+      {"       75.25", "75.25"},
+      {"        0.07", "0.07"},
+      {"       12.349", "12.34"},
+      {"        0.005", "0.00"},
+      {"      -20.50", "-20.5"},
+      {"       -0.00", "0.00"},  // no sign on zero
+      {"-0.004", "-0.00"},
+      {"       -0.0001", "-0.00"},
+      {"     0012.50", "12.5"},
+      {"000", "0.00"},
+      {"5.", "5.00"},
+      {".5", "0.5"},    // no whole digit: the two steps
+      {"-.5", "-0.5"},  // likewise
+      {"12.5      ", "12.5"},
+      {"+4.5", "4.5"},
+      {"\t 7", "7.00"},
+      {"1,250.00", "1.00"},
+      {"12.3456789", "12.34"},
+      {"**********", "0.00"},
+      {"", "0.00"},
+      {"            ", "0.00"},
+      {"-", "0.00"},
+      {"99999999999999.9999", "99999999999999.99"},
+      {"-100000000000000.5", "-100000000000000.5"},  // the fifteenth whole digit: two steps
+      {"        1.10", "1.1"},
+      {"        1.01", "1.01"},
+      {"        1.0010", "1.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.stored + "\"");
+    char text[Money::kMaxFileText];
+    Money value = Money::FromUnits(-1);
+    char* end = Money::WriteFileTextOfStored(c.stored, text, value);
+    EXPECT_EQ(std::string(text, static_cast<size_t>(end - text)), c.file);
+    EXPECT_EQ(value, Money::FromStoredText(c.stored));
+  }
+  char text[Money::kMaxFileText];
+  Money value;
+  EXPECT_THROW(Money::WriteFileTextOfStored("99999999999999999999", text, value), MoneyRangeError);
+}
+
+TEST(Money, StoredTextInOnePassAgreesWithTheTwoStepsOnRandomTexts) {
+  std::mt19937 random(29);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char kOdd[] = {' ', '-', '+', '.', ',', '*', '\t', 'E', '0', '9'};
+  for (int round = 0; round < 200000; ++round) {
+    std::string text(static_cast<size_t>(pick(10)), ' ');
+    if (pick(3) == 0) text += '-';
+    const int whole = pick(4) == 0 ? 15 + pick(4) : pick(15);
+    for (int i = 0; i < whole; ++i) text += static_cast<char>('0' + (pick(3) == 0 ? 0 : pick(10)));
+    if (pick(4) != 0) {
+      text += '.';
+      const int decimals = pick(7);
+      for (int i = 0; i < decimals; ++i) text += static_cast<char>('0' + pick(10));
+    }
+    if (pick(8) == 0)
+      text.insert(static_cast<size_t>(pick(static_cast<int>(text.size()) + 1)), 1,
+                  kOdd[pick(sizeof kOdd)]);
+    if (pick(8) == 0) text += std::string(static_cast<size_t>(pick(4)), ' ');
+    SCOPED_TRACE("\"" + text + "\"");
+    std::string expected;
+    Money expectedValue;
+    bool expectedThrow = false;
+    try {
+      expectedValue = Money::FromStoredText(text);
+      expected = expectedValue.FileText();
+    } catch (const MoneyRangeError&) {
+      expectedThrow = true;
+    }
+    char out[Money::kMaxFileText];
+    Money value = Money::FromUnits(-7);
+    if (expectedThrow) {
+      EXPECT_THROW(Money::WriteFileTextOfStored(text, out, value), MoneyRangeError);
+      continue;
+    }
+    char* end = Money::WriteFileTextOfStored(text, out, value);
+    ASSERT_EQ(std::string(out, static_cast<size_t>(end - out)), expected);
+    ASSERT_EQ(value, expectedValue);
   }
 }
 
