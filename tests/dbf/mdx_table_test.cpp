@@ -147,6 +147,39 @@ TEST_F(TableIndexTest, SkipsAndStopsAtBothEnds) {
   EXPECT_EQ(table_->RecNo(), 8u);
 }
 
+// A walk whose tag changed between two of its steps goes on from the record's place in the tag
+// as it is now: an entry that left the tag after the record is not visited, one that came in
+// after it is.
+TEST_F(TableIndexTest, AWalkGoesOnRightAfterTheTagChangedBetweenSteps) {
+  const auto setAmount = [&](uint32_t recno, double amount) {
+    ASSERT_TRUE(table_->Go(recno));
+    table_->AssignNumber(3, amount);
+    ASSERT_EQ(table_->Write(), WriteResult::kOk);
+  };
+  ASSERT_TRUE(SelectTag(*table_, "PAID"));  // 4 6 3 5 1 8
+  table_->Top();
+  ASSERT_EQ(table_->Skip(4), 4);
+  ASSERT_EQ(table_->RecNo(), 1u);
+  setAmount(8, 0);  // the last entry leaves the tag
+  table_->Go(1);
+  EXPECT_EQ(table_->Skip(), 0);
+  EXPECT_TRUE(table_->Eof());
+
+  table_->Top();
+  ASSERT_EQ(table_->Skip(2), 2);
+  ASSERT_EQ(table_->RecNo(), 3u);
+  setAmount(5, 0);  // the entry right after the record leaves
+  setAmount(7, 1);  // and one comes in after the last
+  table_->Go(3);
+  table_->Skip();
+  EXPECT_EQ(table_->RecNo(), 1u);
+  table_->Skip();
+  EXPECT_EQ(table_->RecNo(), 7u);
+  EXPECT_EQ(table_->Skip(), 0);
+  EXPECT_EQ(Walk(), (std::vector<uint32_t>{4, 6, 3, 1, 7}));
+  EXPECT_EQ(CheckIndex(*table_), "");
+}
+
 TEST_F(TableIndexTest, SeekFindsOrSaysWhereItStopped) {
   struct Case {
     const char* tag;

@@ -54,6 +54,23 @@ class TagCursor {
     return KeyOfEntry(leaf, at);
   }
   void Invalidate() { valid_ = false; }
+  // One step of a walk that stands on the entry of `recno` in a tag still at `version`, when the
+  // next entry is in the same leaf and the leaf as last read is still current: the cursor moves
+  // there and gives its record number. 0, and nothing moved, in every other case (the caller then
+  // finds its place and steps the full way). Reads no block.
+  uint32_t NextInLeaf(uint32_t recno, uint64_t version) {
+    if (!valid_ || version != tag_->Version() || leaf_.bytes == nullptr ||
+        leaf_.page != path_.back().page || leaf_.version != version ||
+        leaf_.epoch != tag_->Store().Epoch()) {
+      return 0;
+    }
+    const mdx::NodeView leaf(leaf_.bytes, tag_->Shape());
+    const uint32_t at = path_.back().index;
+    if (at + 1 >= leaf_.count || leaf.Pointer(at) != recno) return 0;
+    const uint32_t next = leaf.Pointer(at + 1);
+    if (next != 0) path_.back().index = at + 1;
+    return next;
+  }
 
  private:
   // The leaf at the end of the path as last read: its bytes stay where they are while the tag

@@ -95,6 +95,12 @@ bool TagOrder::Place(const RecordView& current) {
 
 uint32_t TagOrder::Next(const RecordView& current) {
   if (current.recno == 0) return 0;
+  // Along a leaf the step needs no other look: the walk stands on the record's entry of a tag
+  // unchanged since (its gathered keys put in first).
+  index_.SettleAppends();
+  if (cursor_ && generation_ == index_.Generation()) {
+    if (const uint32_t next = cursor_->NextInLeaf(current.recno, version_)) return next;
+  }
   return Reading(false, [&] {
     if (Place(current)) Cursor().Next();
     return Here();
