@@ -67,15 +67,23 @@ std::string WriteArchiveFile(TableCursor& reg, const std::string& path, const st
   text.ReserveFor(reg.RecCount());
   size_t written = 0;
   const auto writeNewLines = [&] {
-    const std::string& lines = text.Lines();
+    const std::string_view lines = text.Lines();
     file.Write(lines.data() + written, lines.size() - written);
     written = lines.size();
   };
-  ForEachRegisterCheck(reg, [&](const PositivePayCheck& check) {
-    text.Add(check);
-    if (onCheck) onCheck(check);
+  // Each line is written from the record's fields; the whole check is read only for a caller
+  // that is told of it.
+  RegisterChecks checks(reg);
+  CheckLine line;
+  PositivePayCheck check;
+  while (checks.NextLine(line)) {
+    text.Add(line);
+    if (onCheck) {
+      checks.ReadCurrent(check);
+      onCheck(check);
+    }
     if (text.PendingSize() - written >= kChunk) writeNewLines();
-  });
+  }
   // The trailer joins the lines where they are, so the file's bytes are never copied whole.
   std::string bytes = text.TakeLines();
   bytes += text.Trailer();

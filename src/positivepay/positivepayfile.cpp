@@ -35,7 +35,43 @@ void BlankControls(char* text, size_t size) {
   }
 }
 
+// The line is written in place, into room for its longest form (a check number has at most 20
+// characters), which is then cut to what was written.
+constexpr size_t kNumberRoom = 24;
+constexpr size_t kSeparators = 8;  // , ," ", the sign of the amount and CR LF
+
 }  // namespace
+
+void PositivePayText::ReserveFor(size_t checks) {
+  if (lines_.size() < checks * kTypicalLineSize) lines_.resize(checks * kTypicalLineSize);
+}
+
+char* PositivePayText::StartLine(size_t payeeSize) {
+  const size_t room =
+      dateText_.size() + kNumberRoom + payeeSize + kSeparators + Money::kMaxFileText;
+  if (lines_.size() - used_ < room) lines_.resize(std::max(lines_.size() * 2, used_ + room));
+  char* out = lines_.data() + used_;
+  out = std::copy(dateText_.begin(), dateText_.end(), out);
+  *out++ = ',';
+  return out;
+}
+
+char* PositivePayText::WritePayee(char* out, std::string_view payee, bool issued) {
+  *out++ = ',';
+  *out++ = '"';
+  out = std::copy(payee.begin(), payee.end(), out);
+  BlankControls(out - payee.size(), payee.size());
+  *out++ = '"';
+  *out++ = ',';
+  if (!issued) *out++ = '-';
+  return out;
+}
+
+void PositivePayText::EndLine(char* out) {
+  *out++ = '\r';
+  *out++ = '\n';
+  used_ = static_cast<size_t>(out - lines_.data());
+}
 
 void PositivePayText::Add(int64_t checkNumber, Money amount, std::string_view statusCode,
                           std::string_view payee) {
@@ -46,28 +82,30 @@ void PositivePayText::Add(int64_t checkNumber, Money amount, std::string_view st
   } else {
     total_ -= amount;
   }
-  // The line is written in place, into room for its longest form (a check number has at most
-  // 20 characters), which is then cut to what was written.
-  constexpr size_t kNumberRoom = 24;
-  constexpr size_t kSeparators = 8;  // , ," ", the sign of the amount and CR LF
-  const size_t start = lines_.size();
-  lines_.resize(start + dateText_.size() + kNumberRoom + payee.size() + kSeparators +
-                Money::kMaxFileText);
-  char* out = lines_.data() + start;
-  out = std::copy(dateText_.begin(), dateText_.end(), out);
-  *out++ = ',';
+  char* out = StartLine(payee.size());
   out = std::to_chars(out, out + kNumberRoom, checkNumber).ptr;
-  *out++ = ',';
-  *out++ = '"';
-  out = std::copy(payee.begin(), payee.end(), out);
-  BlankControls(out - payee.size(), payee.size());
-  *out++ = '"';
-  *out++ = ',';
-  if (!issued) *out++ = '-';
-  out = amount.WriteFileText(out);
-  *out++ = '\r';
-  *out++ = '\n';
-  lines_.resize(static_cast<size_t>(out - lines_.data()));
+  out = WritePayee(out, payee, issued);
+  EndLine(amount.WriteFileText(out));
+}
+
+void PositivePayText::Add(const CheckLine& line) {
+  const bool issued = line.statusCode == tables::kStatusIssued;
+  char* out = StartLine(line.payee.size());
+  out = line.checkNumberDigits.empty()
+            ? std::to_chars(out, out + kNumberRoom, line.checkNumber).ptr
+            : std::copy(line.checkNumberDigits.begin(), line.checkNumberDigits.end(), out);
+  out = WritePayee(out, line.payee, issued);
+  Money amount;
+  out = Money::WriteFileTextOfStored(line.storedAmount, out, amount);
+  // An amount out of range stops here: the line begun for it is not kept, and the count and the
+  // total stay as they were.
+  if (issued) {
+    total_ += amount;
+    ++issuedCount_;
+  } else {
+    total_ -= amount;
+  }
+  EndLine(out);
 }
 
 std::string PositivePayText::Trailer() const {
@@ -75,6 +113,8 @@ std::string PositivePayText::Trailer() const {
 }
 
 std::string PositivePayText::TakeLines() {
+  lines_.resize(used_);
+  used_ = 0;
   std::string out;
   out.swap(lines_);
   return out;

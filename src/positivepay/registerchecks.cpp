@@ -5,7 +5,27 @@
 #include "storage/tablefiles.h"
 
 namespace volarin {
-bool RegisterChecks::Next(PositivePayCheck& check) {
+namespace {
+
+// The digits of a stored number that holds only blanks and then at most 18 digits (a value the
+// 64-bit reading takes as it stands), without leading zeros but one; empty for any other text.
+std::string_view PlainDigits(std::string_view stored) {
+  size_t i = 0;
+  while (i < stored.size() && stored[i] == ' ') ++i;
+  const size_t start = i;
+  constexpr size_t kMostDigits = 18;
+  if (stored.size() - start > kMostDigits || start == stored.size()) return {};
+  for (; i < stored.size(); ++i) {
+    if (!IsDigit(stored[i])) return {};
+  }
+  size_t first = start;
+  while (first + 1 < stored.size() && stored[first] == '0') ++first;
+  return stored.substr(first);
+}
+
+}  // namespace
+
+bool RegisterChecks::Advance() {
   if (started_) {
     reg_.Skip(1);
   } else {
@@ -18,9 +38,27 @@ bool RegisterChecks::Next(PositivePayCheck& check) {
     amount_ = reg_.FieldIndex(tables::reg::kAmount);
     statusCode_ = reg_.FieldIndex(tables::reg::kStatusCode);
     company_ = reg_.FieldIndex(tables::reg::kCompany);
+    const char numberType = reg_.FieldAt(checkNo_).type;
+    numberAsDigits_ = numberType != 'D' && numberType != 'L';
   }
-  if (reg_.Eof()) return false;
+  return !reg_.Eof();
+}
+
+bool RegisterChecks::Next(PositivePayCheck& check) {
+  if (!Advance()) return false;
   Read(check);
+  return true;
+}
+
+bool RegisterChecks::NextLine(CheckLine& line) {
+  if (!Advance()) return false;
+  const std::string_view number = reg_.StoredTextAt(checkNo_);
+  line.checkNumberDigits = numberAsDigits_ ? PlainDigits(number) : std::string_view();
+  line.checkNumber = line.checkNumberDigits.empty() ? reg_.Int64At(checkNo_) : 0;
+  // The stored digits as they stand: no binary fraction between the field and the file.
+  line.storedAmount = reg_.StoredTextAt(amount_);
+  line.statusCode = reg_.TrimmedTextAt(statusCode_, statusScratch_);
+  line.payee = reg_.TrimmedTextAt(company_, payeeScratch_);
   return true;
 }
 

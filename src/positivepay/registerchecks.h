@@ -20,8 +20,15 @@ class RegisterChecks {
   // call after; false at the end. An error of the register (a closed one fails on the first
   // call) comes out as it is.
   bool Next(PositivePayCheck& check);
+  // As Next, reading only what the standard file's line takes; a long register so builds no
+  // string per check. The line's views stay valid until the next call.
+  bool NextLine(CheckLine& line);
+  // The whole check of the record NextLine stands on.
+  void ReadCurrent(PositivePayCheck& check) { Read(check); }
 
  private:
+  // To the first visible check (first call) or the next; false at the end.
+  bool Advance();
   void Read(PositivePayCheck& check);
 
   TableCursor& reg_;
@@ -49,6 +56,10 @@ class RegisterChecks {
   LastRead<std::string> lastBankNumber_;
   LastRead<Date> lastDate_;
   std::string scratch_;
+  // A check number field that reads as its stored digits (not a date or logical field).
+  bool numberAsDigits_ = false;
+  std::string statusScratch_;
+  std::string payeeScratch_;
 };
 
 // Calls `visit` with each visible check from the first, reusing one check's room, so a long

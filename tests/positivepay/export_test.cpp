@@ -349,6 +349,84 @@ TEST_F(VariedRegisterExport, EveryLineAsTheRegisterHoldsIt) {
   EXPECT_EQ(ReadBytes(Export()), expected);
 }
 
+// Check numbers and amounts as another program may have stored them, beside the usual ones;
+// deleted checks between them.
+fixtures::DataFolderRows StoredTextsRegister() {
+  struct Stored {
+    const char* number;
+    const char* amount;
+    const char* status;
+  } stored[] = {
+      {"1001", "1250.50", "00"},
+      {"0000000012", "   12.50", "00"},
+      {"000", "0.00", "02"},
+      {"-5", "-0.00", "00"},
+      {"12.5", "0.075", "03"},
+      {"12.4", "+4.5", "00"},
+      {"", "", "00"},
+      {"+7", "1,250.00", "00"},
+      {"12a", "12.5   ", "00"},
+      {"9999999999", "999999999.99", "00"},
+      {" 1 2", "-.5", "02"},
+      {"42", "  -3.10", "00"},
+  };
+  fixtures::DataFolderRows rows;
+  for (const Stored& s : stored) {
+    fixtures::CheckRecordRow row = WorkedExampleCheck(0, 0, s.status, "PAYEE");
+    row.checkNoText = s.number;
+    row.amountText = s.amount;
+    rows.checkRegister.push_back(row);
+    fixtures::CheckRecordRow gone = WorkedExampleCheck(666, 6.66, "00", "DELETED");
+    gone.deleted = true;
+    rows.checkRegister.push_back(gone);
+  }
+  return rows;
+}
+
+class StoredTextsExport : public ExportTest {
+ protected:
+  StoredTextsExport() : ExportTest(StoredTextsRegister()) {}
+};
+
+// Each line as the register's reader reads the check, and the checks the caller is told of are
+// those the reader gives.
+TEST_F(StoredTextsExport, EachLineAsTheReaderReadsTheCheck) {
+  OpenRegister();
+  const std::vector<PositivePayCheck> read = ReadRegisterChecks(*w.checkRegister);
+  ASSERT_EQ(read.size(), 12u);
+  PositivePayText text("03/15/2005");
+  for (const PositivePayCheck& check : read) text.Add(check);
+  const std::string fromReader = text.TakeLines() + text.Trailer();
+  const std::string expected =
+      "03/15/2005,1001,\"PAYEE\",1250.5\r\n"
+      "03/15/2005,12,\"PAYEE\",12.5\r\n"
+      "03/15/2005,0,\"PAYEE\",-0.00\r\n"
+      "03/15/2005,-5,\"PAYEE\",0.00\r\n"
+      "03/15/2005,13,\"PAYEE\",-0.07\r\n"
+      "03/15/2005,12,\"PAYEE\",4.5\r\n"
+      "03/15/2005,0,\"PAYEE\",0.00\r\n"
+      "03/15/2005,7,\"PAYEE\",1.00\r\n"
+      "03/15/2005,12,\"PAYEE\",12.5\r\n"
+      "03/15/2005,9999999999,\"PAYEE\",999999999.99\r\n"
+      "03/15/2005,1,\"PAYEE\",--0.5\r\n"
+      "03/15/2005,42,\"PAYEE\",-3.1\r\n"
+      "9,1000001278.32\r\n";
+  EXPECT_EQ(fromReader, expected);
+
+  std::vector<PositivePayCheck> told;
+  ExportRequest request{kMarch15, w.folder.Path(), pickup, {}};
+  request.onCheckWritten = [&](const PositivePayCheck& check) { told.push_back(check); };
+  EXPECT_EQ(ReadBytes(CreatePositivePayFile(*w.checkRegister, request)), expected);
+  ASSERT_EQ(told.size(), read.size());
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].checkNumber, read[i].checkNumber) << i;
+    EXPECT_EQ(told[i].amount, read[i].amount) << i;
+    EXPECT_EQ(told[i].statusCode, read[i].statusCode) << i;
+    EXPECT_EQ(told[i].payee, read[i].payee) << i;
+    EXPECT_EQ(told[i].bankAccount, read[i].bankAccount) << i;
+  }
+}
+
 // A bank account with a layout of its bank gets its file in that layout, under that name.
 TEST_F(ExportTest, ABankAccountsLayoutShapesTheFile) {
   LayoutSettings settings;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace volarin {
 namespace {
@@ -110,6 +111,55 @@ TEST(PositivePayText, NegativeNetTotal) {
   PositivePayText text("01/02/2024");
   text.Add(Check(7, 20.5, "02", "V"));
   EXPECT_EQ(text.Trailer(), "0,-20.50\r\n");
+}
+
+// A line built from the record's stored fields has the bytes, and the trailer the count and
+// total, of the same check given as values.
+TEST(PositivePayText, StoredFieldsGiveTheLinesOfTheValues) {
+  struct Case {
+    const char* digits;  // the plain check number digits, or "" for the number itself
+    int64_t number;
+    const char* amount;  // the stored amount
+    const char* status;
+    const char* payee;
+  } cases[] = {
+      {"1001", 0, "     1250.50", "00", "ACME SUPPLY CO"},
+      {"1002", 0, "      300.00", "02", "NORTH GARAGE"},
+      {"", -5, "       -0.00", "00", "Minus, \"Five\""},
+      {"", 4294967296LL, "12.349", "03", "CR\rLF\nTAB\t"},
+      {"7", 0, "         .75", "", ""},
+      {"0", 0, "+4.5", "00", "P"},
+      {"123456789012345678", 0, "99999999999999.9999", "00", "Long"},
+      {"", std::numeric_limits<int64_t>::min(), "1,250.00", "02", "Odd amount"},
+  };
+  PositivePayText fromValues("03/15/2005");
+  PositivePayText fromFields("03/15/2005");
+  for (const Case& c : cases) {
+    const std::string digits = c.digits;
+    const int64_t number = digits.empty() ? c.number : std::stoll(digits);
+    fromValues.Add(number, Money::FromStoredText(c.amount), c.status, c.payee);
+    fromFields.Add(CheckLine{digits, c.number, c.amount, c.status, c.payee});
+  }
+  EXPECT_EQ(fromFields.Lines(), fromValues.Lines());
+  EXPECT_EQ(fromFields.IssuedCount(), fromValues.IssuedCount());
+  EXPECT_EQ(fromFields.Trailer(), fromValues.Trailer());
+  const std::string first = "03/15/2005,1001,\"ACME SUPPLY CO\",1250.5\r\n";
+  EXPECT_EQ(fromFields.Lines().substr(0, first.size()), first);
+}
+
+// An amount too large to hold stops the file at that check: no part of its line is kept, and
+// the count and total are those of the checks before it.
+TEST(PositivePayText, AnAmountOutOfRangeLeavesNoPartOfItsLine) {
+  PositivePayText text("03/15/2005");
+  text.Add(CheckLine{"1", 0, "5.00", "00", "First"});
+  EXPECT_THROW(text.Add(CheckLine{"2", 0, "99999999999999999999", "00", "Huge"}), MoneyRangeError);
+  EXPECT_THROW(text.Add(CheckLine{"3", 0, "922337203685477.5807", "00", "Beyond the total"}),
+               MoneyRangeError);
+  text.Add(CheckLine{"4", 0, "1.50", "02", "Last"});
+  EXPECT_EQ(text.TakeLines(),
+            "03/15/2005,1,\"First\",5.00\r\n"
+            "03/15/2005,4,\"Last\",-1.5\r\n");
+  EXPECT_EQ(text.Trailer(), "1,3.50\r\n");
 }
 
 }  // namespace
