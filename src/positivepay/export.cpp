@@ -71,16 +71,17 @@ std::string WriteArchiveFile(TableCursor& reg, const std::string& path, const st
     file.Write(lines.data() + written, lines.size() - written);
     written = lines.size();
   };
-  // Each line is written from the record's fields; the whole check is read only for a caller
-  // that is told of it.
+  // A caller told of each check gets the whole check, and its line is written from it; otherwise
+  // each line is written straight from the record's fields.
   RegisterChecks checks(reg);
   CheckLine line;
   PositivePayCheck check;
-  while (checks.NextLine(line)) {
-    text.Add(line);
+  while (onCheck ? checks.Next(check) : checks.NextLine(line)) {
     if (onCheck) {
-      checks.ReadCurrent(check);
+      text.Add(check);
       onCheck(check);
+    } else {
+      text.Add(line);
     }
     if (text.PendingSize() - written >= kChunk) writeNewLines();
   }

@@ -23,8 +23,6 @@ class RegisterChecks {
   // As Next, reading only what the standard file's line takes; a long register so builds no
   // string per check. The line's views stay valid until the next call.
   bool NextLine(CheckLine& line);
-  // The whole check of the record NextLine stands on.
-  void ReadCurrent(PositivePayCheck& check) { Read(check); }
 
  private:
   // To the first visible check (first call) or the next; false at the end.

@@ -388,8 +388,8 @@ class StoredTextsExport : public ExportTest {
   StoredTextsExport() : ExportTest(StoredTextsRegister()) {}
 };
 
-// Each line as the register's reader reads the check, and the checks the caller is told of are
-// those the reader gives.
+// Each line as the register's reader reads the check, written from the record's fields or, for
+// a caller told of each check, from the check; the checks told are those the reader gives.
 TEST_F(StoredTextsExport, EachLineAsTheReaderReadsTheCheck) {
   OpenRegister();
   const std::vector<PositivePayCheck> read = ReadRegisterChecks(*w.checkRegister);
@@ -412,6 +412,7 @@ TEST_F(StoredTextsExport, EachLineAsTheReaderReadsTheCheck) {
       "03/15/2005,42,\"PAYEE\",-3.1\r\n"
       "9,1000001278.32\r\n";
   EXPECT_EQ(fromReader, expected);
+  EXPECT_EQ(ReadBytes(Export()), expected);
 
   std::vector<PositivePayCheck> told;
   ExportRequest request{kMarch15, w.folder.Path(), pickup, {}};
