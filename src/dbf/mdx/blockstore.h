@@ -134,9 +134,9 @@ class BlockStore {
   std::unique_ptr<platform::File> file_;
   std::vector<uint8_t> header_;
   bool headerDirty_ = false;
-  bool cutPending_ = false;
+  bool cutPending_ = false;  // Reset: the file is cut to the header's size at the next flush
   // This open changed the file since it last synced it, or has not synced it yet.
-  bool unsynced_ = true;  // Reset: the file is cut to the header's size at the next flush
+  bool unsynced_ = true;
   uint32_t blockPages_ = 2;
   uint64_t fileBytes_ = 0;
   uint32_t readAheadBytes_ = kDefaultReadAheadBytes;
