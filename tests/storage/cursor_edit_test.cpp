@@ -140,7 +140,10 @@ TEST(CursorEdit, StartAppendByPositionGivesTheFilesOfAppendBlank) {
     std::string bank;
   };
   const std::vector<Values> values = {
-      {"Caf\xe9 Bank 1234567890", 1, Ymd(2024, 2, 29), 0.005, "02", "Ren\xe9" "e & Sons", "K1"},
+      {"Caf\xe9 Bank 1234567890", 1, Ymd(2024, 2, 29), 0.005, "02",
+       "Ren\xe9"
+       "e & Sons",
+       "K1"},
       {"bank-1", 9999999999, Date(), -3.125, "00", std::string(70, 'W') + "TAIL", ""},
       {"", 4294967296, Ymd(1999, 12, 31), 123456789.99, "03", "", "K\xff"},
       {"BANK1", 1001, Ymd(2024, 1, 15), 100, "00", "Alpha", "K1"},  // the first record's key
