@@ -19,4 +19,17 @@ inline uint64_t LoadWord(const char* bytes) {
   return word;
 }
 
+// Past the spaces a stored number is right-aligned with, eight at a time: in the first word that
+// holds another byte, the first such byte.
+inline const char* PastSpaces(const char* p, const char* end) {
+  constexpr uint64_t kSpaces = ByteWord(' ');
+  while (end - p >= 8) {
+    const uint64_t other = LoadWord(p) ^ kSpaces;
+    if (other != 0) return p + std::countr_zero(other) / 8;
+    p += 8;
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
 }  // namespace volarin

@@ -1,13 +1,12 @@
 #include "common/money.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <limits>
 
+#include "common/bytewords.h"
 #include "common/numbers.h"
 #include "common/text.h"
 
@@ -30,27 +29,6 @@ void AppendDigits(std::string& out, uint64_t value) {
 // The digit's value, or above 9 for any other character.
 unsigned DigitValue(char c) {
   return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-}
-
-// Past the spaces a stored number is right-aligned with, eight at a time.
-const char* AfterLeadingSpaces(const char* p, const char* end) {
-  constexpr uint64_t kSpaces = 0x2020202020202020ULL;
-  while (end - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    word ^= kSpaces;
-    if (word != 0) {
-      // The first byte that is not a space, counted in memory order.
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + std::countr_zero(word) / 8;
-      } else {
-        return p + std::countl_zero(word) / 8;
-      }
-    }
-    p += 8;
-  }
-  while (p < end && *p == ' ') ++p;
-  return p;
 }
 
 // Half away from zero, on the magnitude.
@@ -191,7 +169,7 @@ char* Money::WriteFileText(char* out) const {
 char* Money::WriteFileTextOfStored(std::string_view text, char* out, Money& value) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  p = AfterLeadingSpaces(p, end);
+  p = PastSpaces(p, end);
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
   const char* const whole = p;

@@ -1,6 +1,5 @@
 #include "dbf/record.h"
 
-#include <bit>
 #include <cmath>
 
 #include "common/bytewords.h"
@@ -35,18 +34,10 @@ int RecordLayout::FindField(std::string_view name) const {
 
 namespace {
 
-// Leading blanks of a stored number, the padding eight bytes at a time: in the first word that
-// holds another byte, the first such byte; control characters count as blanks as well.
+// Leading blanks of a stored number: the padding of spaces a word at a time, then control
+// characters, which count as blanks as well.
 const char* SkipBlanks(const char* p, const char* end) {
-  constexpr uint64_t kSpaces = ByteWord(' ');
-  while (end - p >= 8) {
-    const uint64_t other = LoadWord(p) ^ kSpaces;
-    if (other != 0) {
-      p += std::countr_zero(other) / 8;
-      break;
-    }
-    p += 8;
-  }
+  p = PastSpaces(p, end);
   while (p < end && IsBlank(*p)) ++p;
   return p;
 }
