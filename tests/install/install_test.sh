@@ -73,15 +73,17 @@ else
   fi
   grep -q "The data folder $scratch/no-such-folder does not exist" "$scratch/refused.log" ||
     fail "no clear message for a missing data folder: $(cat "$scratch/refused.log")"
-  # The road has just sent today's file for this account: the history stops a second one unless
-  # the run is told to go on.
+  # The road has just sent the file of its date (the newest print date, which is not today on a
+  # weekend) for this account: the history stops a second one unless the run is told to go on.
+  road_date=$(sed -n 's|^Account .*, Positive Pay date \([0-9/]*\)$|\1|p' "$scratch/road.log")
+  [ -n "$road_date" ] || fail "the road did not tell its date: $(cat "$scratch/road.log")"
   status=0
-  "$bin/volarin-positivepay-cli" --data "$scratch/data" --account ESC1001 \
+  "$bin/volarin-positivepay-cli" --data "$scratch/data" --account ESC1001 --date "$road_date" \
     --pickup "$scratch/cli-pickup" >"$scratch/cli.log" 2>&1 || status=$?
   [ "$status" -eq 7 ] ||
     fail "a second file for the day was not refused (exit $status): $(cat "$scratch/cli.log")"
-  "$bin/volarin-positivepay-cli" --data "$scratch/data" --account ESC1001 --accept-warnings \
-    --pickup "$scratch/cli-pickup" >"$scratch/cli.log" 2>&1 ||
+  "$bin/volarin-positivepay-cli" --data "$scratch/data" --account ESC1001 --date "$road_date" \
+    --accept-warnings --pickup "$scratch/cli-pickup" >"$scratch/cli.log" 2>&1 ||
     fail "the installed command-line program failed: $(cat "$scratch/cli.log")"
   ls "$scratch"/cli-pickup/*.txt >/dev/null 2>&1 || fail "no pickup file from the command line"
   "$bin/dbfdump" --check "$scratch/data/zorppay.dbf" >/dev/null ||
