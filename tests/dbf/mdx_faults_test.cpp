@@ -245,7 +245,9 @@ TEST(TableZap, AZapStoppedBeforeTheOldTailIsCutLeavesASoundIndex) {
     const std::string index = ProductionIndexPath(counting.path);
     const std::vector<faults::Seen> points = testing::WritePoints([&] { counting.Zap(); });
     for (size_t i = 0; i < points.size(); ++i) {
-      if (points[i].path != index) continue;
+      // The engine names the index as it finds it on the disk: on Windows a name may differ
+      // from ours in case only.
+      if (!std::filesystem::equivalent(points[i].path, index)) continue;
       if (written == 0 && points[i].operation == faults::Operation::kWrite) {
         written = static_cast<int>(i) + 1;
       }
