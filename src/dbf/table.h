@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/date.h"
+#include "common/unfilledbuffer.h"
 #include "dbf/context.h"
 #include "dbf/indexhooks.h"
 #include "dbf/record.h"
@@ -269,7 +270,7 @@ class Table {
   bool appending_ = false;
 
   // Read-ahead block: records cacheFirst_ .. cacheFirst_ + cacheCount_ - 1.
-  std::vector<char> cache_;
+  UnfilledBuffer<char> cache_;
   uint32_t cacheFirst_ = 0;
   uint32_t cacheCount_ = 0;
   // Runs of records from reads that jumped about the file.

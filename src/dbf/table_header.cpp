@@ -49,7 +49,7 @@ void Table::ReadHeader() {
     if (platform::FileExists(memoPath)) memo_ = MemoFile::Open(memoPath, !readOnly_, exclusive_);
   }
   const size_t perBlock = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(RecordLength()));
-  cache_.assign(perBlock * static_cast<size_t>(RecordLength()), '\0');
+  cache_.Resize(perBlock * static_cast<size_t>(RecordLength()));
   chunks_.SetRecordLength(static_cast<size_t>(RecordLength()));
 }
 

@@ -125,9 +125,10 @@ void BlockStore::ReadRun(uint32_t first, uint32_t count) {
            fileBytes_)) {
     --count;
   }
-  run_.resize(static_cast<size_t>(count) * BlockBytes());
+  const size_t runBytes = static_cast<size_t>(count) * BlockBytes();
+  run_.Reserve(runBytes);
   const uint64_t runOffset = static_cast<uint64_t>(first) * kPageBytes;
-  const size_t got = file_->ReadAt(runOffset, run_.data(), run_.size());
+  const size_t got = file_->ReadAt(runOffset, run_.data(), runBytes);
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t at = first + i * blockPages_;
     if ((static_cast<uint64_t>(i) + 1) * BlockBytes() > got) break;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/platform.h"
+#include "common/unfilledbuffer.h"
 
 namespace volarin::dbf::mdx {
 
@@ -141,13 +142,14 @@ class BlockStore {
   uint64_t fileBytes_ = 0;
   uint32_t readAheadBytes_ = kDefaultReadAheadBytes;
   // The table by page in two levels: chunks of slots made on first use, so a high page costs one
-  // chunk, not a table as long as the file.
-  static constexpr uint32_t kSlotsPerChunk = 512;
+  // chunk, not a table as long as the file. A chunk spans one read-ahead run; an open that reads
+  // a few scattered blocks (tag headers, a path down each tree) so makes small chunks.
+  static constexpr uint32_t kSlotsPerChunk = 128;
   std::vector<std::unique_ptr<std::array<Block, kSlotsPerChunk>>> slots_;
   size_t cachedBlocks_ = 0;
   uint64_t epoch_ = 1;
   std::vector<uint32_t> dirtyPages_;
-  std::vector<uint8_t> run_;  // the bytes of the last run read, kept to spare an allocation
+  UnfilledBuffer<uint8_t> run_;  // the bytes of the last run read, kept to spare an allocation
 };
 
 }  // namespace volarin::dbf::mdx
