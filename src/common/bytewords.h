@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace volarin {
 
@@ -17,6 +18,15 @@ inline uint64_t LoadWord(const char* bytes) {
   std::memcpy(&word, bytes, sizeof word);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
+}
+
+// Some byte of the text is 0x80 or above (outside ASCII), looked for eight bytes at a time.
+inline bool HasHighByte(std::string_view text) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) any |= LoadWord(text.data() + i);
+  for (; i < text.size(); ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & ByteWord(0x80)) != 0;
 }
 
 // Past the spaces a stored number is right-aligned with, eight at a time: in the first word that

@@ -146,6 +146,9 @@ class Table {
   void Recall();  // clears it
   // The bytes cut or blank-padded to the field width: left-aligned, numeric fields right-aligned.
   void AssignBytes(int field, std::string_view bytes);
+  // The bytes of each field marked in `fields` (by position) copied from `record`, a record of
+  // this table's layout, as they stand: one change for a record built elsewhere.
+  void AssignFieldsFrom(std::string_view record, const std::vector<bool>& fields);
   // N and F: rounded half away from zero to the field's decimals and right-aligned. Throws
   // FieldError when the integer digits do not fit the width (never stores another number) or
   // the value is not finite.

@@ -105,6 +105,19 @@ void Table::AssignBytes(int field, std::string_view bytes) {
   std::memcpy(out + (rightAligned ? width - cut.size() : 0), cut.data(), cut.size());
 }
 
+void Table::AssignFieldsFrom(std::string_view record, const std::vector<bool>& fields) {
+  if (record.size() != record_.size() || fields.size() > layout_.Fields().size()) {
+    context_.Throw(
+        FieldError(kErrorField, "A record of another layout cannot be copied into " + path_ + "."));
+  }
+  BeginChange();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!fields[i]) continue;
+    const FieldInfo& f = layout_.Fields()[i];
+    std::memcpy(record_.data() + f.offset, record.data() + f.offset, static_cast<size_t>(f.width));
+  }
+}
+
 void Table::AssignNumber(int field, double value) {
   const FieldInfo& f = CheckedField(field);
   if (f.type != 'N' && f.type != 'F') {

@@ -1,6 +1,8 @@
 // TableCursor: the edit-and-save cycle, locks, appends, deletions and zaps.
 #include <algorithm>
+#include <cstring>
 
+#include "common/bytewords.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "dbf/codepage.h"
@@ -218,13 +220,12 @@ void TableCursor::SaveEdit() {
       }
     }
     for (size_t i = 0; i < modified_.size(); ++i) {
-      if (!modified_[i]) continue;
-      const dbf::FieldInfo& field = t.Field(static_cast<int>(i));
-      if (field.type == 'M') throw EDataSetError("Could not replace BLOB data.");
-      t.AssignBytes(static_cast<int>(i), std::string_view(editRecord_)
-                                             .substr(static_cast<size_t>(field.offset),
-                                                     static_cast<size_t>(field.width)));
+      if (modified_[i] && t.Field(static_cast<int>(i)).type == 'M') {
+        throw EDataSetError("Could not replace BLOB data.");
+      }
     }
+    // The edit's fields hold their stored forms at full width already: copied as one change.
+    t.AssignFieldsFrom(editRecord_, modified_);
     for (const DeclaredField& declared : declaredFields) {
       if (!declared.required) continue;
       const int i = t.FindField(declared.name);
@@ -359,7 +360,11 @@ void TableCursor::AssignStringAt(int field, std::string_view value) {
   char* out = editRecord_.data() + f.offset;
   const size_t width = static_cast<size_t>(f.width);
   const size_t n = std::min(value.size(), width);
-  for (size_t i = 0; i < n; ++i) out[i] = transliterate_ ? dbf::WindowsToOem(value[i]) : value[i];
+  if (transliterate_ && HasHighByte(value.substr(0, n))) {
+    for (size_t i = 0; i < n; ++i) out[i] = dbf::WindowsToOem(value[i]);
+  } else {
+    std::memcpy(out, value.data(), n);
+  }
   std::fill(out + n, out + width, ' ');
   modified_[static_cast<size_t>(field)] = true;
 }

@@ -202,6 +202,42 @@ TEST_F(WriteTest, AssignEachKindAndWriteBack) {
   EXPECT_THROW(table->AssignBytes(6, "x"), FieldError);
 }
 
+// A record built elsewhere gives only its marked fields, byte for byte, in one change; one of
+// another length is refused and changes nothing.
+TEST_F(WriteTest, FieldsCopiedFromABuiltRecordAreOnlyTheMarkedOnes) {
+  ASSERT_EQ(table_->AppendBlank(), WriteResult::kOk);
+  table_->AssignBytes(0, "KEPT");
+  table_->AssignBytes(5, "KEPT TOO");
+  ASSERT_EQ(table_->Write(), WriteResult::kOk);
+
+  std::string built(table_->Current().bytes);
+  const auto put = [&](int field, std::string_view stored) {
+    const FieldInfo& f = table_->Field(field);
+    ASSERT_EQ(stored.size(), static_cast<size_t>(f.width));
+    built.replace(static_cast<size_t>(f.offset), stored.size(), stored);
+  };
+  put(0, "NEW ACCOUNT    ");
+  put(1, "       123");
+  put(2, "20240301");
+  put(5, std::string(table_->Field(5).width, 'X'));
+  std::vector<bool> marked(static_cast<size_t>(table_->FieldCount()), false);
+  marked[1] = marked[2] = true;
+  table_->AssignFieldsFrom(built, marked);
+  EXPECT_TRUE(table_->Changed());
+  ASSERT_EQ(table_->Write(), WriteResult::kOk);
+  EXPECT_EQ(table_->StoredText(0), "KEPT           ");
+  EXPECT_EQ(table_->StoredText(1), "       123");
+  EXPECT_EQ(table_->StoredText(2), "20240301");
+  EXPECT_EQ(table_->StoredText(5), "KEPT TOO" + std::string(12, ' '));
+
+  const std::string before(table_->Current().bytes);
+  EXPECT_THROW(table_->AssignFieldsFrom(built.substr(1), marked), FieldError);
+  EXPECT_THROW(table_->AssignFieldsFrom(built, std::vector<bool>(64, true)), FieldError);
+  EXPECT_FALSE(table_->Changed());
+  EXPECT_EQ(table_->Current().bytes, before);
+  context_.ClearError();
+}
+
 TEST_F(WriteTest, DiscardAndMovingWriteBack) {
   for (int i = 1; i <= 3; ++i) {
     table_->AppendBlank();

@@ -148,6 +148,9 @@ TEST(CursorEdit, StartAppendByPositionGivesTheFilesOfAppendBlank) {
       {"", 4294967296, Ymd(1999, 12, 31), 123456789.99, "03", "", "K\xff"},
       {"BANK1", 1001, Ymd(2024, 1, 15), 100, "00", "Alpha", "K1"},  // the first record's key
       {"  BANK1", 7, Ymd(2024, 1, 16), -0.0, "0", " lead", "K1"},
+      // Bytes outside ASCII only in a second eight-byte word, or only past the field's width.
+      {"ACCOUNT 12345\xe4", 8, Ymd(2024, 1, 17), 1, "00", "ABCDEFGHIJKLMNOP\xfcQ", "K2"},
+      {"ACCOUNT 1234567\xe4", 9, Ymd(2024, 1, 18), 2, "00", "PLAIN", "K\x80"},
   };
   for (const bool exclusive : {true, false}) {
     SCOPED_TRACE(exclusive ? "exclusive" : "shared");
