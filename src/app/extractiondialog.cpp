@@ -67,11 +67,23 @@ void ExtractionDialog::customEvent(QEvent* event) {
 
 void ExtractionDialog::RunExtractionNow() {
   // Between frames the number label takes its new text without asking for a repaint; it is
-  // repainted as usual again once the run has ended, however it ends.
+  // repainted as usual again once the run has ended, however it ends. Its size is held for the
+  // run too: a label whose size may change asks its parent to lay out again at every new text,
+  // one posted event (and a wake-up of the event loop) per record.
   struct FrameThrottle {
     QLabel& label;
-    explicit FrameThrottle(QLabel& shown) : label(shown) { label.setUpdatesEnabled(false); }
-    ~FrameThrottle() { label.setUpdatesEnabled(true); }
+    const QSize minimum;
+    const QSize maximum;
+    explicit FrameThrottle(QLabel& shown)
+        : label(shown), minimum(shown.minimumSize()), maximum(shown.maximumSize()) {
+      label.setUpdatesEnabled(false);
+      label.setFixedSize(label.size());
+    }
+    ~FrameThrottle() {
+      label.setMinimumSize(minimum);
+      label.setMaximumSize(maximum);
+      label.setUpdatesEnabled(true);
+    }
   };
   {
     // Views of the register repaint once after the run, not at every check it appends.
@@ -110,7 +122,7 @@ void ExtractionDialog::AccountMissing() {
 }
 
 void ExtractionDialog::CheckVisited(int64_t checkNumber) {
-  checkLabel_->setText(QString::fromStdString(Int64ToText(checkNumber)));
+  checkLabel_->setText(QString::number(checkNumber));
   // The operator sees no more than a frame: the label is repainted at most once a frame,
   // while pending events still run at every record.
   const bool frame = !frameClock_.isValid() || frameClock_.elapsed() >= kFrameMilliseconds;

@@ -115,9 +115,28 @@ class PaintRecorder : public QObject {
   QLabel& label_;
 };
 
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QWidget& widget, QEvent::Type type) : widget_(widget), type_(type) {
+    widget.installEventFilter(this);
+  }
+  ~EventCounter() override { widget_.removeEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &widget_ && event->type() == type_) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QWidget& widget_;
+  QEvent::Type type_;
+};
+
 // Many source records: the label's text follows every record and events run at each, but it
 // is painted at most about once a frame, and the last number of each source is painted before
-// the next source starts or the dialog closes.
+// the next source starts or the dialog closes. A new number asks for no new layout of the
+// label's panel, and the label's size limits are as before once the run has ended.
 TEST(ExtractionDialog, PaintsTheNumberAtMostOnceAFrameAndAlwaysTheLastOne) {
   fixtures::DataFolderRows rows = EscrowRows();
   rows.escrow.clear();
@@ -138,6 +157,9 @@ TEST(ExtractionDialog, PaintsTheNumberAtMostOnceAFrameAndAlwaysTheLastOne) {
   ExtractionDialog dialog({window.zorppay(), window.ZORPPSUB(), window.zordis(), window.rpsdis()},
                           {"ESC001", Ymd(2024, 3, 15), false, window.DataDir()}, &window);
   PaintRecorder paints(dialog.RxLabel2());
+  EventCounter layouts(dialog.formsizer1(), QEvent::LayoutRequest);
+  const QSize minimum = dialog.RxLabel2().minimumSize();
+  const QSize maximum = dialog.RxLabel2().maximumSize();
   std::vector<QString> seen;  // the label's text whenever events ran
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -165,6 +187,10 @@ TEST(ExtractionDialog, PaintsTheNumberAtMostOnceAFrameAndAlwaysTheLastOne) {
   EXPECT_NE(lastEscrow, paints.painted.end());
   ASSERT_FALSE(paints.painted.empty());
   EXPECT_EQ(paints.painted.back(), "778");
+
+  EXPECT_LT(layouts.count, kLines / 100) << "layout requests during the run";
+  EXPECT_EQ(dialog.RxLabel2().minimumSize(), minimum);
+  EXPECT_EQ(dialog.RxLabel2().maximumSize(), maximum);
 }
 
 }  // namespace
