@@ -24,6 +24,9 @@ constexpr uint32_t kMaroon = 0x000080;  // 0x00BBGGRR
 QLabel* MakeLabel(QWidget* parent, const QColor& color, int top) {
   auto* label = new QLabel(QString::fromLatin1(kExtractingFromEscrow), parent);
   label->setAlignment(Qt::AlignCenter);
+  // Plain text: the number label takes a new text at every record, and an automatic format
+  // would look at each for markup.
+  label->setTextFormat(Qt::PlainText);
   QFont font("Arial", 12);
   font.setBold(true);
   label->setFont(font);
