@@ -85,6 +85,7 @@ void ExtractionDialog::RunExtractionNow() {
     ~FrameThrottle() {
       label.setMinimumSize(minimum);
       label.setMaximumSize(maximum);
+      label.setAccessibleName(QString());  // tells its text again
       label.setUpdatesEnabled(true);
     }
   };
@@ -107,6 +108,7 @@ void ExtractionDialog::RunExtractionNow() {
 }
 
 void ExtractionDialog::ShowLastNumber() {
+  checkLabel_->setAccessibleName(checkLabel_->text());
   checkLabel_->setUpdatesEnabled(true);
   checkLabel_->repaint();
   checkLabel_->setUpdatesEnabled(false);
@@ -130,6 +132,9 @@ void ExtractionDialog::CheckVisited(int64_t checkNumber) {
   // while pending events still run at every record.
   const bool frame = !frameClock_.isValid() || frameClock_.elapsed() >= kFrameMilliseconds;
   if (frame) {
+    // Assistive technology hears of the number once a frame too: while the label has a name of
+    // its own, a new text raises no accessibility event.
+    checkLabel_->setAccessibleName(checkLabel_->text());
     checkLabel_->setUpdatesEnabled(true);  // asks for a repaint of the current text
     frameClock_.start();
   }

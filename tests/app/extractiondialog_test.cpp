@@ -191,6 +191,7 @@ TEST(ExtractionDialog, PaintsTheNumberAtMostOnceAFrameAndAlwaysTheLastOne) {
   EXPECT_LT(layouts.count, kLines / 100) << "layout requests during the run";
   EXPECT_EQ(dialog.RxLabel2().minimumSize(), minimum);
   EXPECT_EQ(dialog.RxLabel2().maximumSize(), maximum);
+  EXPECT_TRUE(dialog.RxLabel2().accessibleName().isEmpty());
 }
 
 }  // namespace
