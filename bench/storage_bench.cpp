@@ -8,7 +8,7 @@
 //   CursorWalkInScope: the walk on a copy of the register with a tag on DATE, in tag order,
 //               under a scope that holds every record (each record's place in it is judged).
 //   EngineTagWalk: the engine's own walk of that tag reading the same three fields.
-// Aim: CursorWalk / EngineScan at 1.5 or better; CursorWalkInScope / EngineTagWalk likewise.
+// Aim: CursorWalk / EngineScan at 1.2 or better; CursorWalkInScope / EngineTagWalk likewise.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
