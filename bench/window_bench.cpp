@@ -10,6 +10,8 @@
 //                          without a window                                         aim 1.5
 //   window export / engine the main window's Create Positive Pay File against the export
 //                          without a window, same register                          aim 1.5
+//                          (the window's export also checks the history before it writes and
+//                          records the file and its checks there; the engine's does neither)
 //   window road / engine   the main window's outstanding extraction and Create Positive Pay
 //                          File against the same work without a window              aim 3
 // The escrow table holds the given number of check lines (300,000 by default) of two accounts
@@ -30,6 +32,7 @@
 #include "app/mainwindow.h"
 #include "benchstorage.h"
 #include "common/confirmbox.h"
+#include "common/paths.h"
 #include "common/platform.h"
 #include "controls/colordateedit.h"
 #include "extraction/extraction.h"
@@ -141,6 +144,10 @@ int main(int argc, char** argv) {
         Measure([&] { engineFile = CreatePositivePayFile(s.checkRegister, exportRequest); });
   }
   const std::string engineBytes = ReadBytes(engineFile);
+  // The window's export would otherwise meet the engine's archive file, which no history
+  // records, and stop at its question (answered no, as the report's is): it writes afresh.
+  std::remove(engineFile.c_str());
+  std::remove(ArchiveFilePath(folder.Path(), kLastDay, FileNamePart(engineFile)).c_str());
   platform::SetCurrentFolder(saved);
 
   Timing dialogRun;
@@ -166,7 +173,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     windowExtraction = Measure([&] { window.ButtonOf(MainWindow::Button::ShowAll).click(); });
     windowExport = Measure([&] { window.ButtonOf(MainWindow::Button::CreateFile).click(); });
-    windowBytes = ReadBytes(engineFile);
+    windowBytes = platform::FileExists(engineFile) ? ReadBytes(engineFile) : std::string();
     window.close();
   }
   if (failed) return 1;
