@@ -10,15 +10,18 @@
 namespace volarin::history {
 namespace {
 
+// Fields are named, or given by the position a caller looked up once for many rows.
 class RowBuilder {
  public:
   explicit RowBuilder(const dbf::Table& table)
       : table_(table), row_(static_cast<size_t>(table.FieldCount())) {}
-  RowBuilder& Text(const char* name, const std::string& text) {
-    return Put(name, [&](const dbf::FieldInfo& f) { return StoredText(f, text, true); });
+  template <typename Field>
+  RowBuilder& Text(Field field, const std::string& text) {
+    return Put(field, [&](const dbf::FieldInfo& f) { return StoredText(f, text, true); });
   }
-  RowBuilder& Amount(const char* name, Money amount) {
-    return Put(name, [&](const dbf::FieldInfo& f) {
+  template <typename Field>
+  RowBuilder& Amount(Field field, Money amount) {
+    return Put(field, [&](const dbf::FieldInfo& f) {
       std::optional<std::string> stored = amount.FieldText(f.width, f.decimals);
       if (!stored) {
         throw EFieldError("Value " + amount.FixedText() + " does not fit field '" + f.name + "'");
@@ -26,19 +29,23 @@ class RowBuilder {
       return *stored;
     });
   }
-  RowBuilder& Integer(const char* name, int64_t value) {
-    return Put(name, [&](const dbf::FieldInfo& f) { return StoredInteger(f, value); });
+  template <typename Field>
+  RowBuilder& Integer(Field field, int64_t value) {
+    return Put(field, [&](const dbf::FieldInfo& f) { return StoredInteger(f, value); });
   }
-  RowBuilder& Day(const char* name, Date date) {
-    return Put(name, [&](const dbf::FieldInfo& f) { return StoredDate(f, date); });
+  template <typename Field>
+  RowBuilder& Day(Field field, Date date) {
+    return Put(field, [&](const dbf::FieldInfo& f) { return StoredDate(f, date); });
   }
   StoredRow Take() { return std::move(row_); }
 
  private:
-  template <typename Store>
-  RowBuilder& Put(const char* name, Store store) {
-    const int field = table_.FieldIndex(name);
-    row_[static_cast<size_t>(field)] = store(table_.Field(field));
+  int Position(const char* name) const { return table_.FieldIndex(name); }
+  int Position(int field) const { return field; }
+  template <typename Field, typename Store>
+  RowBuilder& Put(Field field, Store store) {
+    const int position = Position(field);
+    row_[static_cast<size_t>(position)] = store(table_.Field(position));
     return *this;
   }
   const dbf::Table& table_;
@@ -80,16 +87,25 @@ StoredRow StoredSubmission(const dbf::Table& table, const Submission& s) {
       .Take();
 }
 
-StoredRow StoredSentCheck(const dbf::Table& table, const SentCheck& c) {
-  using namespace sent;
-  return RowBuilder(table)
-      .Integer(kSubmissionId, c.submissionId)
-      .Text(kBankAccount, c.bankAccount)
-      .Integer(kCheckNo, c.checkNumber)
-      .Day(kCheckDate, c.checkDate)
-      .Amount(kAmount, c.amount)
-      .Text(kStatus, c.statusCode)
-      .Text(kPayee, c.payee)
+SentCheckRows::SentCheckRows(const dbf::Table& table)
+    : table_(table),
+      submissionId_(table.FieldIndex(sent::kSubmissionId)),
+      bankAccount_(table.FieldIndex(sent::kBankAccount)),
+      checkNo_(table.FieldIndex(sent::kCheckNo)),
+      checkDate_(table.FieldIndex(sent::kCheckDate)),
+      amount_(table.FieldIndex(sent::kAmount)),
+      status_(table.FieldIndex(sent::kStatus)),
+      payee_(table.FieldIndex(sent::kPayee)) {}
+
+StoredRow SentCheckRows::Of(const SentCheck& c) const {
+  return RowBuilder(table_)
+      .Integer(submissionId_, c.submissionId)
+      .Text(bankAccount_, c.bankAccount)
+      .Integer(checkNo_, c.checkNumber)
+      .Day(checkDate_, c.checkDate)
+      .Amount(amount_, c.amount)
+      .Text(status_, c.statusCode)
+      .Text(payee_, c.payee)
       .Take();
 }
 

@@ -15,7 +15,22 @@ namespace volarin::history {
 using StoredRow = std::vector<std::string>;
 
 StoredRow StoredSubmission(const dbf::Table& table, const Submission& submission);
-StoredRow StoredSentCheck(const dbf::Table& table, const SentCheck& check);
+// The rows of sent checks, for many checks of one table: its fields are looked up once.
+class SentCheckRows {
+ public:
+  explicit SentCheckRows(const dbf::Table& table);
+  StoredRow Of(const SentCheck& check) const;
+
+ private:
+  const dbf::Table& table_;
+  int submissionId_;
+  int bankAccount_;
+  int checkNo_;
+  int checkDate_;
+  int amount_;
+  int status_;
+  int payee_;
+};
 // Assigns the row to the current record (one being appended).
 void AssignRow(dbf::Table& table, const StoredRow& row);
 

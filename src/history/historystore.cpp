@@ -116,9 +116,10 @@ int64_t HistoryStore::Record(const Submission& given, const std::vector<SentChec
 
   std::vector<StoredRow> rows;
   rows.reserve(checks.size());
+  const SentCheckRows sentRows(*sent);
   for (SentCheck check : checks) {
     check.submissionId = record.id;
-    rows.push_back(StoredSentCheck(*sent, check));
+    rows.push_back(sentRows.Of(check));
   }
   const StoredRow submissionRow = StoredSubmission(*submissions, record);
 
