@@ -1,6 +1,8 @@
 #include "dbf/record.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "common/bytewords.h"
 #include "common/text.h"
@@ -14,6 +16,14 @@ RecordLayout::RecordLayout(std::vector<FieldInfo> fields) : fields_(std::move(fi
     offset += f.width;
   }
   recordLength_ = offset;
+}
+
+void PlaceFieldBytes(char* field, const FieldInfo& info, std::string_view bytes) {
+  const size_t width = static_cast<size_t>(info.width);
+  const std::string_view cut = bytes.substr(0, std::min(bytes.size(), width));
+  std::memset(field, ' ', width);
+  const bool rightAligned = info.type == 'N' || info.type == 'F';
+  std::memcpy(field + (rightAligned ? width - cut.size() : 0), cut.data(), cut.size());
 }
 
 int RecordLayout::FindField(std::string_view name) const {

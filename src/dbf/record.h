@@ -22,6 +22,10 @@ struct FieldInfo {
   int offset = 0;  // position inside the record; byte 0 is the deletion mark
 };
 
+// Puts a field's bytes into its place in a record (`field` points at the field's first byte):
+// cut or blank-padded to the width, left-aligned, numeric fields right-aligned.
+void PlaceFieldBytes(char* field, const FieldInfo& info, std::string_view bytes);
+
 class RecordLayout {
  public:
   RecordLayout() = default;

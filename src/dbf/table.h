@@ -149,6 +149,8 @@ class Table {
   // The bytes of each field marked in `fields` (by position) copied from `record`, a record of
   // this table's layout, as they stand: one change for a record built elsewhere.
   void AssignFieldsFrom(std::string_view record, const std::vector<bool>& fields);
+  // Every field's bytes copied from `record`, likewise; the deletion mark stays as it is.
+  void AssignAllFieldsFrom(std::string_view record);
   // N and F: rounded half away from zero to the field's decimals and right-aligned. Throws
   // FieldError when the integer digits do not fit the width (never stores another number) or
   // the value is not finite.
@@ -214,6 +216,9 @@ class Table {
   void WriteHeaderCounters();
   void WriteHeaderDate();
   void BeginChange();
+  // Refuses a record built elsewhere that is not of this table's layout (its length, or more
+  // field marks than fields).
+  void RequireOwnLayout(std::string_view record, size_t fieldMarks);
   void UseOwnBuffer();
   void ReadAt(uint64_t offset, void* out, size_t n);
   void WriteAt(uint64_t offset, const void* data, size_t n);

@@ -97,25 +97,30 @@ void Table::Recall() {
 void Table::AssignBytes(int field, std::string_view bytes) {
   const FieldInfo& f = CheckedField(field);
   BeginChange();
-  const size_t width = static_cast<size_t>(f.width);
-  const std::string_view cut = bytes.substr(0, std::min(bytes.size(), width));
-  char* out = record_.data() + f.offset;
-  std::memset(out, ' ', width);
-  const bool rightAligned = f.type == 'N' || f.type == 'F';
-  std::memcpy(out + (rightAligned ? width - cut.size() : 0), cut.data(), cut.size());
+  PlaceFieldBytes(record_.data() + f.offset, f, bytes);
 }
 
-void Table::AssignFieldsFrom(std::string_view record, const std::vector<bool>& fields) {
-  if (record.size() != record_.size() || fields.size() > layout_.Fields().size()) {
+void Table::RequireOwnLayout(std::string_view record, size_t fieldMarks) {
+  if (record.size() != record_.size() || fieldMarks > layout_.Fields().size()) {
     context_.Throw(
         FieldError(kErrorField, "A record of another layout cannot be copied into " + path_ + "."));
   }
+}
+
+void Table::AssignFieldsFrom(std::string_view record, const std::vector<bool>& fields) {
+  RequireOwnLayout(record, fields.size());
   BeginChange();
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!fields[i]) continue;
     const FieldInfo& f = layout_.Fields()[i];
     std::memcpy(record_.data() + f.offset, record.data() + f.offset, static_cast<size_t>(f.width));
   }
+}
+
+void Table::AssignAllFieldsFrom(std::string_view record) {
+  RequireOwnLayout(record, 0);
+  BeginChange();
+  std::memcpy(record_.data() + 1, record.data() + 1, record.size() - 1);
 }
 
 void Table::AssignNumber(int field, double value) {

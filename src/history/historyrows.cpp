@@ -14,7 +14,7 @@ namespace {
 class RowBuilder {
  public:
   explicit RowBuilder(const dbf::Table& table)
-      : table_(table), row_(static_cast<size_t>(table.FieldCount())) {}
+      : table_(table), row_(table.Layout().BlankRecord()) {}
   template <typename Field>
   RowBuilder& Text(Field field, const std::string& text) {
     return Put(field, [&](const dbf::FieldInfo& f) { return StoredText(f, text, true); });
@@ -44,8 +44,8 @@ class RowBuilder {
   int Position(int field) const { return field; }
   template <typename Field, typename Store>
   RowBuilder& Put(Field field, Store store) {
-    const int position = Position(field);
-    row_[static_cast<size_t>(position)] = store(table_.Field(position));
+    const dbf::FieldInfo& info = table_.Field(Position(field));
+    dbf::PlaceFieldBytes(row_.data() + info.offset, info, store(info));
     return *this;
   }
   const dbf::Table& table_;
@@ -110,7 +110,7 @@ StoredRow SentCheckRows::Of(const SentCheck& c) const {
 }
 
 void AssignRow(dbf::Table& table, const StoredRow& row) {
-  for (size_t i = 0; i < row.size(); ++i) table.AssignBytes(static_cast<int>(i), row[i]);
+  table.AssignAllFieldsFrom(row);
 }
 
 int64_t ReadId(const dbf::Table& table, const char* name) {

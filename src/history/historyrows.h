@@ -11,8 +11,9 @@
 
 namespace volarin::history {
 
-// The stored text of every field of one record, in field order.
-using StoredRow = std::vector<std::string>;
+// One record's bytes in the table's layout, every field in its stored form (the deletion mark
+// blank).
+using StoredRow = std::string;
 
 StoredRow StoredSubmission(const dbf::Table& table, const Submission& submission);
 // The rows of sent checks, for many checks of one table: its fields are looked up once.

@@ -233,9 +233,19 @@ TEST_F(WriteTest, FieldsCopiedFromABuiltRecordAreOnlyTheMarkedOnes) {
   const std::string before(table_->Current().bytes);
   EXPECT_THROW(table_->AssignFieldsFrom(built.substr(1), marked), FieldError);
   EXPECT_THROW(table_->AssignFieldsFrom(built, std::vector<bool>(64, true)), FieldError);
+  EXPECT_THROW(table_->AssignAllFieldsFrom(built + " "), FieldError);
   EXPECT_FALSE(table_->Changed());
   EXPECT_EQ(table_->Current().bytes, before);
   context_.ClearError();
+
+  // Every field at once; the deletion mark is the record's own.
+  table_->Delete();
+  ASSERT_EQ(table_->Write(), WriteResult::kOk);
+  built[0] = ' ';
+  table_->AssignAllFieldsFrom(built);
+  ASSERT_EQ(table_->Write(), WriteResult::kOk);
+  EXPECT_TRUE(table_->Deleted());
+  EXPECT_EQ(table_->Current().bytes.substr(1), std::string_view(built).substr(1));
 }
 
 TEST_F(WriteTest, DiscardAndMovingWriteBack) {
