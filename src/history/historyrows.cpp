@@ -97,9 +97,9 @@ SentCheckRows::SentCheckRows(const dbf::Table& table)
       status_(table.FieldIndex(sent::kStatus)),
       payee_(table.FieldIndex(sent::kPayee)) {}
 
-StoredRow SentCheckRows::Of(const SentCheck& c) const {
+StoredRow SentCheckRows::Of(const SentCheck& c, int64_t submissionId) const {
   return RowBuilder(table_)
-      .Integer(submissionId_, c.submissionId)
+      .Integer(submissionId_, submissionId)
       .Text(bankAccount_, c.bankAccount)
       .Integer(checkNo_, c.checkNumber)
       .Day(checkDate_, c.checkDate)

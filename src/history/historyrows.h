@@ -20,7 +20,8 @@ StoredRow StoredSubmission(const dbf::Table& table, const Submission& submission
 class SentCheckRows {
  public:
   explicit SentCheckRows(const dbf::Table& table);
-  StoredRow Of(const SentCheck& check) const;
+  // The row of a check sent in the given submission (the check's own id is not read).
+  StoredRow Of(const SentCheck& check, int64_t submissionId) const;
 
  private:
   const dbf::Table& table_;

@@ -117,10 +117,7 @@ int64_t HistoryStore::Record(const Submission& given, const std::vector<SentChec
   std::vector<StoredRow> rows;
   rows.reserve(checks.size());
   const SentCheckRows sentRows(*sent);
-  for (SentCheck check : checks) {
-    check.submissionId = record.id;
-    rows.push_back(sentRows.Of(check));
-  }
+  for (const SentCheck& check : checks) rows.push_back(sentRows.Of(check, record.id));
   const StoredRow submissionRow = StoredSubmission(*submissions, record);
 
   for (const StoredRow& row : rows) {
