@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/sha256blocks.h"
+
 namespace volarin {
 
 class Sha256 {
@@ -21,9 +23,10 @@ class Sha256 {
 
  private:
   void Reset();
-  void Compress(const uint8_t* block);
 
-  std::array<uint32_t, 8> state_{};
+  // With the processor's SHA instructions where it has them.
+  sha256::CompressBlocks compress_ = sha256::BestCompress();
+  sha256::State state_{};
   std::array<uint8_t, 64> block_{};
   size_t blockUsed_ = 0;
   uint64_t totalBytes_ = 0;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "common/errors.h"
+#include "common/sha256blocks.h"
 #include "support/temp_folder.h"
 
 namespace volarin {
@@ -59,6 +62,42 @@ TEST(Sha256, PiecesOfAnySizeGiveTheDigestOfTheWhole) {
   reused.Update("abc");
   EXPECT_EQ(DigestHex(reused.Finish()),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// The one block of "abc" padded, compressed from the initial state, is the published digest.
+// Each compression is checked on its own, then the processor's against the portable one on
+// random states and runs of random blocks.
+TEST(Sha256, ProcessorAndPortableCompressionsAgree) {
+  const sha256::State initial = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+  const sha256::State abcDigest = {0xba7816bf, 0x8f01cfea, 0x414140de, 0x5dae2223,
+                                   0xb00361a3, 0x96177a9c, 0xb410ff61, 0xf20015ad};
+  std::array<uint8_t, 64> abc{'a', 'b', 'c', 0x80};
+  abc[63] = 24;  // the length in bits
+  std::vector<sha256::CompressBlocks> compressions = {&sha256::CompressPortable};
+  if (const sha256::CompressBlocks processor = sha256::ProcessorCompress()) {
+    compressions.push_back(processor);
+  }
+  for (const sha256::CompressBlocks compress : compressions) {
+    sha256::State state = initial;
+    compress(state, abc.data(), 1);
+    EXPECT_EQ(state, abcDigest);
+  }
+  if (compressions.size() < 2) GTEST_SKIP() << "this processor has no SHA instructions";
+
+  std::mt19937 random(20261212);
+  for (const size_t blocks : {1u, 2u, 3u, 7u, 64u}) {
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<uint8_t> data(blocks * 64);
+      for (uint8_t& byte : data) byte = static_cast<uint8_t>(random());
+      sha256::State portable;
+      for (uint32_t& word : portable) word = static_cast<uint32_t>(random());
+      sha256::State processor = portable;
+      sha256::CompressPortable(portable, data.data(), blocks);
+      compressions[1](processor, data.data(), blocks);
+      ASSERT_EQ(processor, portable) << blocks << " blocks, trial " << trial;
+    }
+  }
 }
 
 TEST(Sha256, FilesAreHashedAcrossManyReadBlocks) {
