@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "common/bytewords.h"
@@ -232,21 +233,36 @@ std::string Money::FixedText() const {
 }
 
 std::optional<std::string> Money::FieldText(int width, int decimals) const {
-  if (decimals < 0 || decimals > kDecimals || width <= 0) return std::nullopt;
+  if (width <= 0) return std::nullopt;
+  std::string text(static_cast<size_t>(width), ' ');
+  if (!WriteFieldText(text.data(), width, decimals)) return std::nullopt;
+  return text;
+}
+
+bool Money::WriteFieldText(char* field, int width, int decimals) const {
+  if (decimals < 0 || decimals > kDecimals || width <= 0) return false;
   uint64_t step = 1;
   for (int i = decimals; i < kDecimals; ++i) step *= 10;
   const uint64_t magnitude = Magnitude(units_);
   const uint64_t rounded = magnitude / step + (magnitude % step >= (step + 1) / 2 ? 1 : 0);
   const uint64_t scale = static_cast<uint64_t>(kUnitsPerDollar) / step;
-  std::string text = units_ < 0 && rounded != 0 ? "-" : "";
-  AppendDigits(text, rounded / scale);
+  char text[32];  // a sign, twenty digits, a point and four decimals at most
+  char* out = text;
+  if (units_ < 0 && rounded != 0) *out++ = '-';
+  out = std::to_chars(out, text + sizeof text, rounded / scale).ptr;
   if (decimals > 0) {
-    std::string fraction;
-    AppendDigits(fraction, rounded % scale);
-    text += "." + std::string(static_cast<size_t>(decimals) - fraction.size(), '0') + fraction;
+    *out++ = '.';
+    uint64_t fraction = rounded % scale;
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10) {
+      out[i] = static_cast<char>('0' + fraction % 10);
+    }
+    out += decimals;
   }
-  if (static_cast<int>(text.size()) > width) return std::nullopt;
-  return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+  const auto size = static_cast<size_t>(out - text);
+  if (size > static_cast<size_t>(width)) return false;
+  std::memset(field, ' ', static_cast<size_t>(width) - size);
+  std::memcpy(field + (static_cast<size_t>(width) - size), text, size);
+  return true;
 }
 
 }  // namespace volarin

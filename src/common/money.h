@@ -81,6 +81,9 @@ class Money {
   // The text an N field of this width and decimals (at most four) stores: rounded half away
   // from zero, right-aligned; nullopt when it does not fit.
   std::optional<std::string> FieldText(int width, int decimals) const;
+  // The same text written over the `width` bytes at `field`; false, and nothing written, when
+  // it does not fit.
+  bool WriteFieldText(char* field, int width, int decimals) const;
 
  private:
   explicit constexpr Money(int64_t units) : units_(units) {}

@@ -10,44 +10,46 @@
 namespace volarin::history {
 namespace {
 
-// Fields are named, or given by the position a caller looked up once for many rows.
+// Fields are named, or given by the position a caller looked up once for many rows. Each value
+// is written into the row in its stored form, in place.
 class RowBuilder {
  public:
   explicit RowBuilder(const dbf::Table& table)
       : table_(table), row_(table.Layout().BlankRecord()) {}
   template <typename Field>
   RowBuilder& Text(Field field, const std::string& text) {
-    return Put(field, [&](const dbf::FieldInfo& f) { return StoredText(f, text, true); });
+    const dbf::FieldInfo& f = Info(field);
+    PlaceStoredText(At(f), f, text, true);
+    return *this;
   }
   template <typename Field>
   RowBuilder& Amount(Field field, Money amount) {
-    return Put(field, [&](const dbf::FieldInfo& f) {
-      std::optional<std::string> stored = amount.FieldText(f.width, f.decimals);
-      if (!stored) {
-        throw EFieldError("Value " + amount.FixedText() + " does not fit field '" + f.name + "'");
-      }
-      return *stored;
-    });
+    const dbf::FieldInfo& f = Info(field);
+    if (!amount.WriteFieldText(At(f), f.width, f.decimals)) {
+      throw EFieldError("Value " + amount.FixedText() + " does not fit field '" + f.name + "'");
+    }
+    return *this;
   }
   template <typename Field>
   RowBuilder& Integer(Field field, int64_t value) {
-    return Put(field, [&](const dbf::FieldInfo& f) { return StoredInteger(f, value); });
+    const dbf::FieldInfo& f = Info(field);
+    PlaceStoredInteger(At(f), f, value);
+    return *this;
   }
   template <typename Field>
   RowBuilder& Day(Field field, Date date) {
-    return Put(field, [&](const dbf::FieldInfo& f) { return StoredDate(f, date); });
+    const dbf::FieldInfo& f = Info(field);
+    PlaceStoredDate(At(f), f, date);
+    return *this;
   }
   StoredRow Take() { return std::move(row_); }
 
  private:
-  int Position(const char* name) const { return table_.FieldIndex(name); }
-  int Position(int field) const { return field; }
-  template <typename Field, typename Store>
-  RowBuilder& Put(Field field, Store store) {
-    const dbf::FieldInfo& info = table_.Field(Position(field));
-    dbf::PlaceFieldBytes(row_.data() + info.offset, info, store(info));
-    return *this;
+  const dbf::FieldInfo& Info(const char* name) const {
+    return table_.Field(table_.FieldIndex(name));
   }
+  const dbf::FieldInfo& Info(int field) const { return table_.Field(field); }
+  char* At(const dbf::FieldInfo& field) { return row_.data() + field.offset; }
   const dbf::Table& table_;
   StoredRow row_;
 };

@@ -1,11 +1,14 @@
 #include "storage/storedform.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
+#include "common/bytewords.h"
 #include "common/text.h"
 #include "dbf/codepage.h"
 #include "storage/errors.h"
@@ -152,17 +155,74 @@ std::string StoredNumber(const dbf::FieldInfo& field, double value) {
 }
 
 std::string StoredInteger(const dbf::FieldInfo& field, int64_t value) {
-  if (!IsNumberField(field)) {
-    throw EFieldError("Field '" + field.name + "' is not a numeric field");
-  }
-  std::string text = Int64ToText(value);
-  if (field.decimals > 0) text += "." + std::string(static_cast<size_t>(field.decimals), '0');
-  return RightAligned(field, text);
+  std::string stored(static_cast<size_t>(field.width), ' ');
+  PlaceStoredInteger(stored.data(), field, value);
+  return stored;
 }
 
 std::string StoredDate(const dbf::FieldInfo& field, Date date) {
   if (field.type != 'D') throw EFieldError("Field '" + field.name + "' is not a date field");
   return date.Digits();
+}
+
+void PlaceStoredInteger(char* at, const dbf::FieldInfo& field, int64_t value) {
+  if (!IsNumberField(field)) {
+    throw EFieldError("Field '" + field.name + "' is not a numeric field");
+  }
+  char digits[24];
+  char* digitsEnd = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const size_t digitCount = static_cast<size_t>(digitsEnd - digits);
+  const size_t decimals = field.decimals > 0 ? static_cast<size_t>(field.decimals) : 0;
+  const size_t size = digitCount + (decimals > 0 ? decimals + 1 : 0);
+  const size_t width = static_cast<size_t>(field.width);
+  if (size > width) {
+    std::string text(digits, digitCount);
+    if (decimals > 0) text += "." + std::string(decimals, '0');
+    DoesNotFit(field, text);
+  }
+  char* out = at;
+  out = std::fill_n(out, width - size, ' ');
+  out = std::copy(digits, digitsEnd, out);
+  if (decimals > 0) {
+    *out++ = '.';
+    std::fill_n(out, decimals, '0');
+  }
+}
+
+void PlaceStoredDate(char* at, const dbf::FieldInfo& field, Date date) {
+  if (field.type != 'D') throw EFieldError("Field '" + field.name + "' is not a date field");
+  int y = 0, m = 0, d = 0;
+  if (!date.IsNull()) date.ToYmd(y, m, d);
+  if (date.IsNull() || field.width != 8 || y < 0 || y > 9999) {
+    dbf::PlaceFieldBytes(at, field, date.Digits());
+    return;
+  }
+  const unsigned values[] = {static_cast<unsigned>(y), static_cast<unsigned>(m),
+                             static_cast<unsigned>(d)};
+  const int widths[] = {4, 2, 2};
+  for (int part = 0; part < 3; ++part) {
+    unsigned value = values[part];
+    for (int i = widths[part] - 1; i >= 0; --i, value /= 10) {
+      at[i] = static_cast<char>('0' + value % 10);
+    }
+    at += widths[part];
+  }
+}
+
+void PlaceStoredText(char* at, const dbf::FieldInfo& field, std::string_view text, bool toOem) {
+  if (field.type != 'C') {
+    dbf::PlaceFieldBytes(at, field, StoredText(field, text, toOem));
+    return;
+  }
+  // Byte for byte (bytes from 0x80 up in the OEM code page), cut or blank-padded to the width.
+  const size_t width = static_cast<size_t>(field.width);
+  const size_t n = std::min(text.size(), width);
+  if (toOem && HasHighByte(text.substr(0, n))) {
+    for (size_t i = 0; i < n; ++i) at[i] = dbf::WindowsToOem(text[i]);
+  } else {
+    std::memcpy(at, text.data(), n);
+  }
+  std::fill(at + n, at + width, ' ');
 }
 
 std::string StoredText(const dbf::FieldInfo& field, std::string_view text, bool toOem) {

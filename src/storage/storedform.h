@@ -30,6 +30,12 @@ std::string StoredDate(const dbf::FieldInfo& field, Date date);
 // as a value of the field's kind.
 std::string StoredText(const dbf::FieldInfo& field, std::string_view text, bool toOem);
 
+// The same stored forms written in place: exactly the field's width at `at`. Each throws as its
+// Stored* function does, before it writes anything.
+void PlaceStoredText(char* at, const dbf::FieldInfo& field, std::string_view text, bool toOem);
+void PlaceStoredInteger(char* at, const dbf::FieldInfo& field, int64_t value);
+void PlaceStoredDate(char* at, const dbf::FieldInfo& field, Date date);
+
 // Readings of stored text by kind. All-blank text reads as empty, 0 or the zero date.
 std::string ReadAsString(const dbf::FieldInfo& field, std::string_view stored, bool fromOem);
 double ReadAsFloat(const dbf::FieldInfo& field, std::string_view stored);

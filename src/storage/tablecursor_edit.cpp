@@ -1,11 +1,7 @@
 // TableCursor: the edit-and-save cycle, locks, appends, deletions and zaps.
-#include <algorithm>
-#include <cstring>
 
-#include "common/bytewords.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "dbf/codepage.h"
 #include "storage/environment.h"
 #include "storage/errors.h"
 #include "storage/storedform.h"
@@ -355,17 +351,7 @@ void TableCursor::AssignStringAt(int field, std::string_view value) {
     return;
   }
   SettleCalculated();
-  // Stored byte for byte (bytes from 0x80 up in the OEM code page), cut or blank-padded to the
-  // width, as StoredText makes it, without a string of its own.
-  char* out = editRecord_.data() + f.offset;
-  const size_t width = static_cast<size_t>(f.width);
-  const size_t n = std::min(value.size(), width);
-  if (transliterate_ && HasHighByte(value.substr(0, n))) {
-    for (size_t i = 0; i < n; ++i) out[i] = dbf::WindowsToOem(value[i]);
-  } else {
-    std::memcpy(out, value.data(), n);
-  }
-  std::fill(out + n, out + width, ' ');
+  PlaceStoredText(editRecord_.data() + f.offset, f, value, transliterate_);
   modified_[static_cast<size_t>(field)] = true;
 }
 
@@ -374,14 +360,20 @@ void TableCursor::AssignFloatAt(int field, double value) {
   StoreAt(f, field, StoredNumber(f, value));
 }
 
+// Whole numbers and dates are written into the record without a stored text of their own. The
+// calculated fields settle first; a value that does not fit is refused before any byte moves.
 void TableCursor::AssignInt64At(int field, int64_t value) {
   const dbf::FieldInfo& f = FieldToAssign(field);
-  StoreAt(f, field, StoredInteger(f, value));
+  SettleCalculated();
+  PlaceStoredInteger(editRecord_.data() + f.offset, f, value);
+  modified_[static_cast<size_t>(field)] = true;
 }
 
 void TableCursor::AssignDateAt(int field, Date value) {
   const dbf::FieldInfo& f = FieldToAssign(field);
-  StoreAt(f, field, StoredDate(f, value));
+  SettleCalculated();
+  PlaceStoredDate(editRecord_.data() + f.offset, f, value);
+  modified_[static_cast<size_t>(field)] = true;
 }
 
 void TableCursor::MarkIncomplete(bool incomplete) {

@@ -103,6 +103,14 @@ TEST(Money, TextForms) {
   EXPECT_EQ(Money::FromStoredText("12.3456").FieldText(8, 4),
             std::optional<std::string>(" 12.3456"));
   EXPECT_EQ(Money::FromStoredText("12.5").FieldText(4, 0), std::optional<std::string>("  13"));
+  EXPECT_EQ(Money::FromStoredText("1.05").FieldText(6, 2), std::optional<std::string>("  1.05"));
+  EXPECT_EQ(Money::FromStoredText("-0.0049").FieldText(6, 3), std::optional<std::string>("-0.005"));
+  // Written in place: exactly the width, and nothing at all when it does not fit.
+  std::string field = "<######>";
+  EXPECT_TRUE(Money::FromStoredText("-7.5").WriteFieldText(field.data() + 1, 6, 2));
+  EXPECT_EQ(field, "< -7.50>");
+  EXPECT_FALSE(Money::FromStoredText("-17.5").WriteFieldText(field.data() + 1, 5, 2));
+  EXPECT_EQ(field, "< -7.50>");
   EXPECT_EQ(Money::FromStoredText("-1234.567").RoundedWholeDigits(), "1234");
   EXPECT_EQ(Money::FromStoredText("-1234.567").RoundedCentDigits(), "57");
 }

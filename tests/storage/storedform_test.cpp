@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,6 +122,55 @@ TEST(StoredForm, WholeNumbersAreExactBeyondThirtyTwoBits) {
   EXPECT_THROW(StoredInteger(Field('N', 12, 2), 2147483648), EFieldError);
   EXPECT_THROW(StoredInteger(Field('N', 10), 12345678901), EFieldError);
   EXPECT_EQ(StoredInteger(Field('N', 6), -42), "   -42");
+}
+
+// The in-place forms write exactly the field's width between untouched neighbours, the same
+// bytes as the stored texts, and a refused value leaves the bytes as they were.
+TEST(StoredForm, PlacedFormsFillExactlyTheFieldAndRefuseBeforeWriting) {
+  struct Case {
+    dbf::FieldInfo field;
+    std::function<void(char*, const dbf::FieldInfo&)> place;
+    const char* placed;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {Field('N', 6), [](char* at, auto& f) { PlaceStoredInteger(at, f, -42); }, "   -42"},
+      {Field('N', 13, 2), [](char* at, auto& f) { PlaceStoredInteger(at, f, 2147483648); },
+       "2147483648.00"},
+      {Field('N', 4), [](char* at, auto& f) { PlaceStoredInteger(at, f, 1234); }, "1234"},
+      {Field('N', 4), [](char* at, auto& f) { PlaceStoredInteger(at, f, -1234); }, nullptr},
+      {Field('N', 5, 2), [](char* at, auto& f) { PlaceStoredInteger(at, f, 100); }, nullptr},
+      {Field('C', 6), [](char* at, auto& f) { PlaceStoredInteger(at, f, 1); }, nullptr},
+      {Field('D', 8), [](char* at, auto& f) { PlaceStoredDate(at, f, *Date::FromYmd(2024, 3, 5)); },
+       "20240305"},
+      {Field('D', 8), [](char* at, auto& f) { PlaceStoredDate(at, f, *Date::FromYmd(1, 1, 9)); },
+       "00010109"},
+      {Field('D', 8), [](char* at, auto& f) { PlaceStoredDate(at, f, Date()); }, "        "},
+      {Field('C', 8), [](char* at, auto& f) { PlaceStoredDate(at, f, Date()); }, nullptr},
+      {Field('C', 6), [](char* at, auto& f) { PlaceStoredText(at, f, "AB", true); }, "AB    "},
+      {Field('C', 3), [](char* at, auto& f) { PlaceStoredText(at, f, "ABCDEF", true); }, "ABC"},
+      // 0xE9 is e acute in Windows-1252 and 0x82 in the OEM page; past the width nothing counts.
+      {Field('C', 4), [](char* at, auto& f) { PlaceStoredText(at, f, "Jos\xE9", true); },
+       "Jos\x82"},
+      {Field('C', 4), [](char* at, auto& f) { PlaceStoredText(at, f, "Jos\xE9", false); },
+       "Jos\xE9"},
+      {Field('C', 3), [](char* at, auto& f) { PlaceStoredText(at, f, "Jos\xE9", true); }, "Jos"},
+      {Field('N', 8, 2), [](char* at, auto& f) { PlaceStoredText(at, f, " 12.5 ", true); },
+       "   12.50"},
+      {Field('N', 8, 2), [](char* at, auto& f) { PlaceStoredText(at, f, "twelve", true); },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    const size_t width = static_cast<size_t>(c.field.width);
+    std::string bytes = "<" + std::string(width, '#') + ">";
+    const std::string before = bytes;
+    if (c.placed == nullptr) {
+      EXPECT_THROW(c.place(bytes.data() + 1, c.field), EFieldError) << c.field.type;
+      EXPECT_EQ(bytes, before);
+    } else {
+      c.place(bytes.data() + 1, c.field);
+      EXPECT_EQ(bytes, "<" + std::string(c.placed) + ">");
+    }
+  }
 }
 
 TEST(StoredForm, ReadsByKind) {
