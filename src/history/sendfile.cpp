@@ -16,10 +16,10 @@ namespace volarin::history {
 namespace {
 
 // The file's net total by its own rule: issued checks added, every other one subtracted.
-Money NetTotal(const std::vector<PositivePayCheck>& checks) {
+Money NetTotal(const std::vector<SentCheck>& checks) {
   Money total;
-  for (const PositivePayCheck& check : checks) {
-    if (check.IsIssued()) {
+  for (const SentCheck& check : checks) {
+    if (check.statusCode == tables::kStatusIssued) {
       total += check.amount;
     } else {
       total -= check.amount;
@@ -62,9 +62,11 @@ SendResult SendPositivePayFile(TableCursor& checkRegister, const SendRequest& re
   }
   if (findings.Any() && !confirm(GuardWarningText(findings))) return {};
 
-  std::vector<PositivePayCheck> written;
+  // The checks as the file was written, kept as the history records them.
+  std::vector<SentCheck> sent;
+  sent.reserve(outgoing.size());
   ExportRequest file = request.file;
-  file.onCheckWritten = [&](const PositivePayCheck& check) { written.push_back(check); };
+  file.onCheckWritten = [&](const PositivePayCheck& check) { sent.push_back(SentCheckOf(check)); };
   SendResult result;
   result.pickupFile = CreatePositivePayFile(checkRegister, file);
   result.sent = true;
@@ -75,17 +77,14 @@ SendResult SendPositivePayFile(TableCursor& checkRegister, const SendRequest& re
   try {
     Submission submission;
     submission.suiteAccount = request.suiteAccount;
-    submission.bankAccount = written.empty() ? bankAccount : written.front().bankAccount;
+    submission.bankAccount = sent.empty() ? bankAccount : sent.front().bankAccount;
     submission.positivePayDate = request.file.positivePayDate;
     submission.mode = request.mode;
     submission.startingCheckNumber = request.startingCheckNumber;
-    submission.checkCount = static_cast<int64_t>(written.size());
-    submission.netTotal = NetTotal(written);
+    submission.checkCount = static_cast<int64_t>(sent.size());
+    submission.netTotal = NetTotal(sent);
     submission.archiveFileName = fileName;
     submission.sha256 = FileSha256Hex(result.archiveFile);
-    std::vector<SentCheck> sent;
-    sent.reserve(written.size());
-    for (const PositivePayCheck& check : written) sent.push_back(SentCheckOf(check));
     result.submissionId = store.Record(submission, sent);
   } catch (const Error& error) {
     throw Error("The Positive Pay file " + result.pickupFile +
