@@ -1,6 +1,7 @@
 #include "storage/storedform.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,45 +51,101 @@ void PrintedSignificantDigits(double magnitude, std::string& digits, int& pointA
   pointAt = std::atoi(buffer + e + 1) + 1;
 }
 
-}  // namespace
+constexpr uint64_t kWholePowers[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000,
+                                     10000000000000000,
+                                     100000000000000000,
+                                     1000000000000000000};
+constexpr int kSignificant = 15;
 
-void SignificantDigits(double magnitude, std::string& digits, int& pointAt) {
-  // From 1 up to 1e15, which holds every amount, the digits are worked out in integers: the
-  // magnitude is m * 2^-s exactly, so m * 10^k (k places moved) divided by 2^s and rounded to
-  // nearest, ties to even, is the fifteen-digit number printf rounds to.
+// From 1 up to 1e15, which holds every amount, the fifteen significant digits as one number
+// and the place of the point after them; false elsewhere. The magnitude is m * 2^-s exactly, so
+// m * 10^k (k places moved) divided by 2^s and rounded to nearest, ties to even, is the
+// fifteen-digit number printf rounds to.
+bool SignificantNumber(double magnitude, uint64_t& number, int& pointAt) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14};
-  static constexpr uint64_t kWholePowers[] = {
-      1,           10,           100,           1000,           10000,
-      100000,      1000000,      10000000,      100000000,      1000000000,
-      10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
-  constexpr int kDigits = 15;
-  if (!(magnitude >= 1 && magnitude < 1e15)) {
-    PrintedSignificantDigits(magnitude, digits, pointAt);
-    return;
-  }
-  int exponent = kDigits - 1;  // the place of the first digit
-  while (magnitude < kPowers[exponent]) --exponent;
-  int binaryExponent = 0;
-  const double fraction = std::frexp(magnitude, &binaryExponent);  // in [0.5, 1)
-  const auto mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  if (!(magnitude >= 1 && magnitude < 1e15)) return false;
+  // A normal double: magnitude = mantissa * 2^(binaryExponent - 53), mantissa of 53 bits.
+  const auto bits = std::bit_cast<uint64_t>(magnitude);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1022;
+  // The place of the first digit, from the binary exponent (1233 / 4096 is just below log10 2)
+  // and then made exact.
+  int exponent = std::min(kSignificant - 1, ((binaryExponent - 1) * 1233) >> 12);
+  while (exponent > 0 && magnitude < kPowers[exponent]) --exponent;
+  while (exponent < kSignificant - 1 && magnitude >= kPowers[exponent + 1]) ++exponent;
   const int shift = 53 - binaryExponent;  // from 3 to 52 in this range
   const unsigned __int128 scaled =
-      static_cast<unsigned __int128>(mantissa) * kWholePowers[kDigits - 1 - exponent];
-  uint64_t number = static_cast<uint64_t>(scaled >> shift);
+      static_cast<unsigned __int128>(mantissa) * kWholePowers[kSignificant - 1 - exponent];
+  number = static_cast<uint64_t>(scaled >> shift);
   const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
   const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
   if (rest > half || (rest == half && (number & 1) != 0)) ++number;
-  if (number == kWholePowers[kDigits - 1] * 10) {  // rounded up to a new first digit
+  if (number == kWholePowers[kSignificant]) {  // rounded up to a new first digit
     number /= 10;
     ++exponent;
   }
-  digits.resize(kDigits);
-  for (int i = kDigits - 1; i >= 0; --i) {
+  pointAt = exponent + 1;
+  return true;
+}
+
+// FixedDecimalText worked out in integers where the rounded value and its decimals fit in 64
+// bits: the fifteen digits are cut after the kept ones and rounded up when the next is 5 or
+// more, as the digit-by-digit rounding does.
+constexpr int kMostWholeDecimals = 3;
+std::optional<std::string> WholeFixedDecimalText(bool negative, uint64_t number, int pointAt,
+                                                 int decimals) {
+  const int keep = pointAt + decimals;  // digits kept, from 1 up to 18
+  uint64_t units = 0;                   // the value in units of the last decimal
+  if (keep >= kSignificant) {
+    units = number * kWholePowers[keep - kSignificant];
+  } else {
+    const uint64_t cut = kWholePowers[kSignificant - keep];
+    units = number / cut + (number % cut >= 5 * (cut / 10) ? 1 : 0);
+  }
+  char text[32];
+  char* out = text;
+  if (negative && units != 0) *out++ = '-';
+  out = std::to_chars(out, text + sizeof text, units / kWholePowers[decimals]).ptr;
+  if (decimals > 0) {
+    *out++ = '.';
+    uint64_t fraction = units % kWholePowers[decimals];
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10) {
+      out[i] = static_cast<char>('0' + fraction % 10);
+    }
+    out += decimals;
+  }
+  return std::string(text, out);
+}
+
+}  // namespace
+
+void SignificantDigits(double magnitude, std::string& digits, int& pointAt) {
+  uint64_t number = 0;
+  if (!SignificantNumber(magnitude, number, pointAt)) {
+    PrintedSignificantDigits(magnitude, digits, pointAt);
+    return;
+  }
+  digits.resize(kSignificant);
+  for (int i = kSignificant - 1; i >= 0; --i) {
     digits[static_cast<size_t>(i)] = static_cast<char>('0' + number % 10);
     number /= 10;
   }
-  pointAt = exponent + 1;
 }
 
 std::optional<std::string> FixedDecimalText(double value, int decimals) {
@@ -96,6 +153,13 @@ std::optional<std::string> FixedDecimalText(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
+  if (decimals <= kMostWholeDecimals) {
+    uint64_t number = 0;
+    int point = 0;
+    if (SignificantNumber(magnitude, number, point)) {
+      return WholeFixedDecimalText(negative, number, point, decimals);
+    }
+  }
   std::string digits;  // integer digits then fraction digits, point after `pointAt` digits
   int pointAt = 0;
   if (magnitude >= 1e15) {

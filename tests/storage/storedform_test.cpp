@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
@@ -98,6 +99,89 @@ TEST(StoredForm, SignificantDigitsAreThoseOfPrintf) {
     SignificantDigits(value, digits, pointAt);
     EXPECT_EQ(digits, text.substr(0, 1) + text.substr(2, e - 2)) << printed;
     EXPECT_EQ(pointAt, std::stoi(text.substr(e + 1)) + 1) << printed;
+  }
+}
+
+// The rounding to a field's decimals done digit by digit on printf's fifteen significant
+// digits (from 1e15 up, on all the whole digits), half away from zero: what every stored number
+// must equal.
+std::string RoundedOnPrintedDigits(double value, int decimals) {
+  char printed[400];
+  std::snprintf(printed, sizeof printed, "%.14e", std::fabs(value));
+  const std::string text = printed;
+  const size_t e = text.find('e');
+  std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
+  int pointAt = value == 0 ? 0 : std::stoi(text.substr(e + 1)) + 1;
+  if (value == 0) digits.clear();
+  if (std::fabs(value) >= 1e15) {
+    std::snprintf(printed, sizeof printed, "%.0f", std::fabs(value));
+    digits = printed;
+    pointAt = static_cast<int>(digits.size());
+  }
+  if (pointAt < 0) {
+    digits.insert(0, static_cast<size_t>(-pointAt), '0');
+    pointAt = 0;
+  }
+  const size_t keep = static_cast<size_t>(pointAt + decimals);
+  if (digits.size() < keep + 1) digits.append(keep + 1 - digits.size(), '0');
+  const bool up = digits[keep] >= '5';
+  digits.resize(keep);
+  digits.insert(0, "0");  // room for a carry
+  for (size_t i = digits.size(); up && i-- > 0;) {
+    if (digits[i] == '9') {
+      digits[i] = '0';
+    } else {
+      ++digits[i];
+      break;
+    }
+  }
+  std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
+  const std::string fraction = digits.substr(whole.size());
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  return (std::signbit(value) && !zero ? "-" : "") + whole +
+         (decimals > 0 ? "." + fraction : std::string());
+}
+
+// Stored numbers against that rounding, for amounts of every size, exact halves at the last
+// kept decimal, values below one and beyond fifteen digits, and every number of decimals.
+TEST(StoredForm, NumbersRoundAsTheirPrintedDigitsDo) {
+  std::vector<double> values = {0,
+                                1,
+                                0.5,
+                                0.005,
+                                1.005,
+                                2.675,
+                                9.995,
+                                99.995,
+                                1250.125,
+                                0.125,
+                                1e15,
+                                123456789012345.5,
+                                1e-7,
+                                4.9e-324,
+                                999999999999999.9,
+                                999999999999999.4,
+                                1e18,
+                                12345678901234.5};
+  std::mt19937_64 random(20261212);
+  std::uniform_int_distribution<int64_t> cents(0, 9999999999);
+  std::uniform_real_distribution<double> place(-5, 17);
+  for (int i = 0; i < 20000; ++i) {
+    const int64_t c = cents(random);
+    values.push_back(static_cast<double>(c) / 100);
+    values.push_back(static_cast<double>(c) / 1000 + 0.0005);  // halves at three decimals
+    values.push_back(std::pow(10.0, place(random)));
+  }
+  for (const double magnitude : values) {
+    for (const double value : {magnitude, -magnitude}) {
+      for (int decimals = 0; decimals <= 5; ++decimals) {
+        const std::optional<std::string> text = FixedDecimalText(value, decimals);
+        ASSERT_TRUE(text.has_value());
+        ASSERT_EQ(*text, RoundedOnPrintedDigits(value, decimals))
+            << std::setprecision(17) << value << " to " << decimals << " decimals";
+      }
+    }
   }
 }
 
