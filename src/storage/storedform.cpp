@@ -1,6 +1,7 @@
 #include "storage/storedform.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -51,25 +52,16 @@ void PrintedSignificantDigits(double magnitude, std::string& digits, int& pointA
   pointAt = std::atoi(buffer + e + 1) + 1;
 }
 
-constexpr uint64_t kWholePowers[] = {1,
-                                     10,
-                                     100,
-                                     1000,
-                                     10000,
-                                     100000,
-                                     1000000,
-                                     10000000,
-                                     100000000,
-                                     1000000000,
-                                     10000000000,
-                                     100000000000,
-                                     1000000000000,
-                                     10000000000000,
-                                     100000000000000,
-                                     1000000000000000,
-                                     10000000000000000,
-                                     100000000000000000,
-                                     1000000000000000000};
+// 10^0 to 10^18, every power of ten a 64-bit number holds.
+constexpr std::array<uint64_t, 19> kWholePowers = [] {
+  std::array<uint64_t, 19> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 constexpr int kSignificant = 15;
 
 // From 1 up to 1e15, which holds every amount, the fifteen significant digits as one number
@@ -318,8 +310,8 @@ std::string StoredText(const dbf::FieldInfo& field, std::string_view text, bool 
       return (trimmed[0] == 'T' || trimmed[0] == 'Y') ? "T" : "F";
     }
     case 'C': {
-      std::string stored = toOem ? dbf::WindowsToOem(text) : std::string(text);
-      stored.resize(width, ' ');
+      std::string stored(width, ' ');
+      PlaceStoredText(stored.data(), field, text, toOem);
       return stored;
     }
     default:
