@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,38 @@ TEST(NumericKey, FromDoubleUsesTheShortestDecimal) {
   EXPECT_EQ(NumericKey(99999999.99), NumericKeyFromText("99999999.99"));
   EXPECT_EQ(NumericKey(-0.0), NumericKeyFromText("0"));
   EXPECT_EQ(NumericKey(1e-7), NumericKeyFromText("0.0000001"));
+}
+
+// Whole numbers take a shorter road to their text; every key must stay that of the double's
+// shortest decimal, up to 2^53 and beyond it, negative or not.
+TEST(NumericKey, WholeNumbersGiveTheKeysOfTheirShortestDecimal) {
+  std::vector<double> values = {0,
+                                1,
+                                -1,
+                                10,
+                                100000,
+                                1e15,
+                                123456789012345,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                9007199254740994.0,
+                                -9007199254740991.0,
+                                1e22,
+                                -4503599627370497.0,
+                                0.5,
+                                -2.5};
+  std::mt19937_64 random(20261212);
+  for (int i = 0; i < 5000; ++i) {
+    const int64_t whole = static_cast<int64_t>(random() >> (random() % 64));
+    values.push_back(static_cast<double>(whole));
+    values.push_back(-static_cast<double>(whole));
+  }
+  for (const double value : values) {
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    ASSERT_EQ(Hex(NumericKey(value)), Hex(NumericKeyFromText(std::string_view(text, end.ptr))))
+        << text;
+  }
 }
 
 TEST(NumericKey, OrdersByValue) {

@@ -160,8 +160,14 @@ std::string NumericKeyFromText(std::string_view text) {
 std::string NumericKey(double value) {
   if (!std::isfinite(value)) throw IndexError("The number is too large or too small for a key");
   char buffer[400];
+  // A whole number below 2^53 is its own shortest decimal: written as an integer, for a fraction
+  // of the cost (record numbers and ids are keyed this way).
+  constexpr double kExactWholeLimit = 9007199254740992.0;  // 2^53
+  const bool exactWhole = std::fabs(value) < kExactWholeLimit && value == std::trunc(value) &&
+                          !(value == 0 && std::signbit(value));
   const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+      exactWhole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(value))
+                 : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   if (result.ec != std::errc()) throw IndexError("The number is too large or too small for a key");
   return NumericKeyFromText(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
 }
