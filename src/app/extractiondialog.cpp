@@ -128,7 +128,7 @@ void ExtractionDialog::AccountMissing() {
 }
 
 void ExtractionDialog::CheckVisited(int64_t checkNumber) {
-  // Formatted here rather than by the locale-aware QString::number: half the work per record.
+  // Formatted with to_chars: the locale-aware QString::number costs about twice as much.
   char digits[24];
   const char* end = std::to_chars(digits, digits + sizeof digits, checkNumber).ptr;
   checkLabel_->setText(QString::fromLatin1(digits, end - digits));
