@@ -14,8 +14,8 @@ namespace {
 // is written into the row in its stored form, in place.
 class RowBuilder {
  public:
-  explicit RowBuilder(const dbf::Table& table)
-      : table_(table), row_(table.Layout().BlankRecord()) {}
+  // Fills the blank row at `row`, a whole record's length.
+  RowBuilder(const dbf::Table& table, char* row) : table_(table), row_(row) {}
   template <typename Field>
   RowBuilder& Text(Field field, const std::string& text) {
     const dbf::FieldInfo& f = Info(field);
@@ -42,16 +42,15 @@ class RowBuilder {
     PlaceStoredDate(At(f), f, date);
     return *this;
   }
-  StoredRow Take() { return std::move(row_); }
 
  private:
   const dbf::FieldInfo& Info(const char* name) const {
     return table_.Field(table_.FieldIndex(name));
   }
   const dbf::FieldInfo& Info(int field) const { return table_.Field(field); }
-  char* At(const dbf::FieldInfo& field) { return row_.data() + field.offset; }
+  char* At(const dbf::FieldInfo& field) { return row_ + field.offset; }
   const dbf::Table& table_;
-  StoredRow row_;
+  char* row_;
 };
 
 std::string TextOf(const dbf::Table& table, const char* name) {
@@ -72,7 +71,8 @@ Date DateOf(const dbf::Table& table, const char* name) {
 
 StoredRow StoredSubmission(const dbf::Table& table, const Submission& s) {
   using namespace submission;
-  return RowBuilder(table)
+  StoredRow row = table.Layout().BlankRecord();
+  RowBuilder(table, row.data())
       .Integer(kId, s.id)
       .Day(kCreatedDate, s.createdDate)
       .Text(kCreatedTime, s.createdTime)
@@ -85,8 +85,8 @@ StoredRow StoredSubmission(const dbf::Table& table, const Submission& s) {
       .Integer(kCheckCount, s.checkCount)
       .Amount(kNetTotal, s.netTotal)
       .Text(kArchiveFile, s.archiveFileName)
-      .Text(kSha256, s.sha256)
-      .Take();
+      .Text(kSha256, s.sha256);
+  return row;
 }
 
 SentCheckRows::SentCheckRows(const dbf::Table& table)
@@ -99,19 +99,20 @@ SentCheckRows::SentCheckRows(const dbf::Table& table)
       status_(table.FieldIndex(sent::kStatus)),
       payee_(table.FieldIndex(sent::kPayee)) {}
 
-StoredRow SentCheckRows::Of(const SentCheck& c, int64_t submissionId) const {
-  return RowBuilder(table_)
+void SentCheckRows::Append(std::string& rows, const SentCheck& c, int64_t submissionId) const {
+  const auto length = static_cast<size_t>(table_.Layout().RecordLength());
+  rows.append(length, ' ');
+  RowBuilder(table_, rows.data() + rows.size() - length)
       .Integer(submissionId_, submissionId)
       .Text(bankAccount_, c.bankAccount)
       .Integer(checkNo_, c.checkNumber)
       .Day(checkDate_, c.checkDate)
       .Amount(amount_, c.amount)
       .Text(status_, c.statusCode)
-      .Text(payee_, c.payee)
-      .Take();
+      .Text(payee_, c.payee);
 }
 
-void AssignRow(dbf::Table& table, const StoredRow& row) {
+void AssignRow(dbf::Table& table, std::string_view row) {
   table.AssignAllFieldsFrom(row);
 }
 

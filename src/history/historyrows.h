@@ -20,8 +20,9 @@ StoredRow StoredSubmission(const dbf::Table& table, const Submission& submission
 class SentCheckRows {
  public:
   explicit SentCheckRows(const dbf::Table& table);
-  // The row of a check sent in the given submission (the check's own id is not read).
-  StoredRow Of(const SentCheck& check, int64_t submissionId) const;
+  // Adds the row of a check sent in the given submission (the check's own id is not read) to
+  // `rows`, which holds whole rows one after another.
+  void Append(std::string& rows, const SentCheck& check, int64_t submissionId) const;
 
  private:
   const dbf::Table& table_;
@@ -34,7 +35,7 @@ class SentCheckRows {
   int payee_;
 };
 // Assigns the row to the current record (one being appended).
-void AssignRow(dbf::Table& table, const StoredRow& row);
+void AssignRow(dbf::Table& table, std::string_view row);
 
 Submission ReadSubmission(const dbf::Table& table);
 SentCheck ReadSentCheck(const dbf::Table& table);

@@ -114,15 +114,18 @@ int64_t HistoryStore::Record(const Submission& given, const std::vector<SentChec
   }
   record.id = lastId + 1;
 
-  std::vector<StoredRow> rows;
-  rows.reserve(checks.size());
+  // Every row is made before any is written, so a value that does not fit refuses the whole
+  // submission; the rows lie one after another in one piece of memory.
+  const auto rowLength = static_cast<size_t>(sent->Layout().RecordLength());
+  std::string rows;
+  rows.reserve(checks.size() * rowLength);
   const SentCheckRows sentRows(*sent);
-  for (const SentCheck& check : checks) rows.push_back(sentRows.Of(check, record.id));
+  for (const SentCheck& check : checks) sentRows.Append(rows, check, record.id);
   const StoredRow submissionRow = StoredSubmission(*submissions, record);
 
-  for (const StoredRow& row : rows) {
+  for (size_t at = 0; at < rows.size(); at += rowLength) {
     sent->StartAppend();
-    AssignRow(*sent, row);
+    AssignRow(*sent, std::string_view(rows).substr(at, rowLength));
     sent->Append();
   }
   sent->Sync();
