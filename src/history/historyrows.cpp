@@ -91,6 +91,7 @@ StoredRow StoredSubmission(const dbf::Table& table, const Submission& s) {
 
 SentCheckRows::SentCheckRows(const dbf::Table& table)
     : table_(table),
+      blank_(table.Layout().BlankRecord()),
       submissionId_(table.FieldIndex(sent::kSubmissionId)),
       bankAccount_(table.FieldIndex(sent::kBankAccount)),
       checkNo_(table.FieldIndex(sent::kCheckNo)),
@@ -100,9 +101,8 @@ SentCheckRows::SentCheckRows(const dbf::Table& table)
       payee_(table.FieldIndex(sent::kPayee)) {}
 
 void SentCheckRows::Append(std::string& rows, const SentCheck& c, int64_t submissionId) const {
-  const auto length = static_cast<size_t>(table_.Layout().RecordLength());
-  rows.append(length, ' ');
-  RowBuilder(table_, rows.data() + rows.size() - length)
+  rows += blank_;
+  RowBuilder(table_, rows.data() + rows.size() - blank_.size())
       .Integer(submissionId_, submissionId)
       .Text(bankAccount_, c.bankAccount)
       .Integer(checkNo_, c.checkNumber)

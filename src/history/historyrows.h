@@ -23,9 +23,12 @@ class SentCheckRows {
   // Adds the row of a check sent in the given submission (the check's own id is not read) to
   // `rows`, which holds whole rows one after another.
   void Append(std::string& rows, const SentCheck& check, int64_t submissionId) const;
+  // The length of one row in `rows`.
+  size_t RowLength() const { return blank_.size(); }
 
  private:
   const dbf::Table& table_;
+  StoredRow blank_;  // each row starts as the table's blank record
   int submissionId_;
   int bankAccount_;
   int checkNo_;

@@ -116,10 +116,10 @@ int64_t HistoryStore::Record(const Submission& given, const std::vector<SentChec
 
   // Every row is made before any is written, so a value that does not fit refuses the whole
   // submission; the rows lie one after another in one piece of memory.
-  const auto rowLength = static_cast<size_t>(sent->Layout().RecordLength());
+  const SentCheckRows sentRows(*sent);
+  const size_t rowLength = sentRows.RowLength();
   std::string rows;
   rows.reserve(checks.size() * rowLength);
-  const SentCheckRows sentRows(*sent);
   for (const SentCheck& check : checks) sentRows.Append(rows, check, record.id);
   const StoredRow submissionRow = StoredSubmission(*submissions, record);
 
