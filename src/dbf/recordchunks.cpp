@@ -14,8 +14,8 @@ constexpr size_t kChunks = 8;
 void RecordChunks::SetRecordLength(size_t length) {
   length_ = std::max<size_t>(1, length);
   perChunk_ = static_cast<uint32_t>(std::max<size_t>(1, kChunkBytes / length_));
-  chunks_.assign(kChunks, Chunk{});
-  for (Chunk& chunk : chunks_) chunk.bytes.assign(perChunk_ * length_, '\0');
+  chunks_.clear();
+  chunks_.resize(kChunks);
   next_ = 0;
   unusedLoads_ = 0;
 }
@@ -24,7 +24,7 @@ const char* RecordChunks::Find(uint32_t recno) {
   for (const Chunk& chunk : chunks_) {
     if (recno >= chunk.first && recno - chunk.first < chunk.count) {
       unusedLoads_ = 0;
-      return chunk.bytes.data() + (recno - chunk.first) * length_;
+      return chunk.bytes.get() + (recno - chunk.first) * length_;
     }
   }
   return nullptr;
@@ -34,7 +34,7 @@ const char* RecordChunks::Find(uint32_t recno) {
 void RecordChunks::Update(uint32_t recno, const char* bytes) {
   for (Chunk& chunk : chunks_) {
     if (recno >= chunk.first && recno - chunk.first < chunk.count) {
-      std::memcpy(chunk.bytes.data() + (recno - chunk.first) * length_, bytes, length_);
+      std::memcpy(chunk.bytes.get() + (recno - chunk.first) * length_, bytes, length_);
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace volarin::dbf {
@@ -30,10 +31,13 @@ class RecordChunks {
     const uint32_t first = scattered ? recno : (recno - 1) / perChunk_ * perChunk_ + 1;
     const uint32_t count = scattered ? 1 : std::min<uint32_t>(perChunk_, recordCount - first + 1);
     ++unusedLoads_;
-    read(first, count, chunk.bytes.data());
+    // A run's memory is taken when it is first read into, not when the table opens: a table
+    // read in record order or opened for one seek never uses most of them.
+    if (!chunk.bytes) chunk.bytes = std::make_unique_for_overwrite<char[]>(perChunk_ * length_);
+    read(first, count, chunk.bytes.get());
     chunk.first = first;
     chunk.count = count;
-    return chunk.bytes.data() + (recno - first) * length_;
+    return chunk.bytes.get() + (recno - first) * length_;
   }
   // A record written here: every copy of it takes the new bytes.
   void Update(uint32_t recno, const char* bytes);
@@ -45,7 +49,7 @@ class RecordChunks {
   struct Chunk {
     uint32_t first = 0;
     uint32_t count = 0;
-    std::vector<char> bytes;
+    std::unique_ptr<char[]> bytes;  // perChunk_ records once read into
   };
   std::vector<Chunk> chunks_;
   size_t length_ = 1;
