@@ -36,7 +36,11 @@ bool HasAccountKey(std::string_view account, std::string_view key) {
 bool StoredAccountDiffers(std::string_view stored, std::string_view key) {
   if (stored.empty() || IsBlank(stored[0])) return false;
   const size_t n = std::min(stored.size(), key.size());
-  for (size_t i = 0; i < n; ++i) {
+  // Bytes equal to the key's tell nothing (a key holds no lower-case letter); accounts of one
+  // suite mostly share a prefix, so those are passed over before the byte rules apply.
+  size_t i = 0;
+  while (i < n && stored[i] == key[i]) ++i;
+  for (; i < n; ++i) {
     char c = stored[i];
     if (static_cast<unsigned char>(c) >= 0x80 || IsBlank(c)) continue;
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
